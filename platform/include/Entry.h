@@ -1,0 +1,89 @@
+// entry_ref and BEntry.
+//
+// An entry_ref names an entry by its directory's device and node and its
+// leaf name. It also remembers where that directory was last seen;
+// resolving a ref opens that place and checks that the directory there
+// is still the same node, so a ref never lands on another folder that
+// now stands at the old place.
+//
+// A BEntry is a directory descriptor plus a leaf name. An entry yielded
+// by a BDirectory shares that directory's descriptor; every call on it
+// is an *at call relative to it, so no path is rebuilt and no symbolic
+// link is followed.
+#pragma once
+
+#include <Statable.h>
+#include <StorageDefs.h>
+#include <SupportDefs.h>
+
+#include <memory>
+
+class BPath;
+
+namespace BPrivate {
+class DirectoryHandle;
+}
+
+struct entry_ref {
+  dev_t device = 0;
+  ino_t directory = 0;
+  char* name = nullptr;
+
+  entry_ref();
+  entry_ref(dev_t device, ino_t directory, const char* name);
+  entry_ref(const entry_ref& other);
+  entry_ref& operator=(const entry_ref& other);
+  ~entry_ref();
+
+  status_t set_name(const char* name);
+  bool operator==(const entry_ref& other) const;  // device, node, name
+
+  // The directory's path when the ref was made; empty when unknown.
+  const char* directory_path() const;
+  status_t set_directory_path(const char* path);
+
+ private:
+  char* fDirectoryPath = nullptr;
+};
+
+// Makes a ref for `path` without following a final symbolic link: a link
+// names the link. B_ENTRY_NOT_FOUND when the entry does not exist,
+// B_BAD_VALUE for an empty path or one whose last component is . or ..
+status_t get_ref_for_path(const char* path, entry_ref* ref);
+
+class BEntry : public BStatable {
+ public:
+  BEntry();
+  explicit BEntry(const entry_ref* ref, bool traverse = false);
+  BEntry(const BEntry& other);
+  BEntry& operator=(const BEntry& other);
+  ~BEntry() override;
+
+  // Only traverse == false is supported (B_NOT_SUPPORTED otherwise): a
+  // link stands for itself. B_ENTRY_NOT_FOUND when the ref's directory
+  // is gone or is no longer the same node.
+  status_t SetTo(const entry_ref* ref, bool traverse = false);
+  void Unset();
+  status_t InitCheck() const { return fStatus; }
+
+  // True when the entry exists (lstat succeeds).
+  bool Exists() const;
+  // Copies the leaf name into a buffer of B_FILE_NAME_LENGTH bytes.
+  status_t GetName(char* buffer) const;
+  status_t GetRef(entry_ref* ref) const;
+  // Removes a file, a link or an empty directory (also one still open
+  // for iteration).
+  status_t Remove();
+
+  status_t GetStat(struct stat* st) const override;
+  // Answered from the directory listing's type where the file system
+  // gives one; otherwise from fstatat without following links.
+  bool IsDirectory() const override;
+
+ private:
+  friend class BDirectory;
+  std::shared_ptr<BPrivate::DirectoryHandle> fParent;
+  char fName[B_FILE_NAME_LENGTH] = {};
+  uint8 fType = 0;  // a dirent d_type, DT_UNKNOWN (0) when not known
+  status_t fStatus = B_NO_INIT;
+};

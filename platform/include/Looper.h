@@ -1,0 +1,58 @@
+// BLooper: a thread with a message queue.
+//
+// Run() (or BWindow's first Show) starts the thread, which hands every
+// posted message to DispatchMessage in posting order. Posting never
+// waits for the handling; when the queue is full a poster on another
+// thread waits for room, which keeps memory bounded. The looper's own
+// thread never waits: a post from it to its own full queue fails with
+// B_WOULD_BLOCK.
+//
+// B_QUIT_REQUESTED runs QuitRequested() and, when that agrees, Quit().
+// Quit() on the looper's own thread ends the loop, deletes the object and
+// ends the thread; it does not return. From another thread (with the
+// looper locked) it posts the quit and waits for the thread to end.
+#pragma once
+
+#include <Handler.h>
+#include <OS.h>
+
+#include <memory>
+
+class BMessage;
+
+constexpr int32 B_LOOPER_PORT_DEFAULT_CAPACITY = 200;
+
+class BLooper : public BHandler {
+ public:
+  explicit BLooper(const char* name = nullptr,
+                   int32 priority = B_NORMAL_PRIORITY,
+                   int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
+  ~BLooper() override;
+
+  // Starts the looper's thread; returns its id. Running twice is
+  // B_ALREADY_RUNNING.
+  virtual thread_id Run();
+  virtual void Quit();
+  virtual bool QuitRequested();
+
+  // Takes ownership of `message` whatever the result.
+  status_t PostMessage(BMessage* message);
+  status_t PostMessage(uint32 command);
+
+  // Hands a message to its handler; B_QUIT_REQUESTED is taken here.
+  virtual void DispatchMessage(BMessage* message, BHandler* handler);
+
+  // The looper's thread, or B_ERROR before Run.
+  thread_id Thread() const;
+
+  // The looper's lock. Held by the looper's thread while it dispatches.
+  bool Lock();
+  void Unlock();
+  bool IsLocked() const;  // by the calling thread
+
+  BMessage* CurrentMessage() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> fState;
+};

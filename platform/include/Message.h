@@ -1,0 +1,67 @@
+// BMessage: a 32-bit `what` code and named, typed fields. Adding twice
+// under one name makes an ordered array; a field keeps the type of its
+// first add. A Find that fails leaves its output untouched.
+//
+// The flattened form is the layer's own; Message.cpp documents it.
+#pragma once
+
+#include <Point.h>
+#include <SupportDefs.h>
+
+#include <memory>
+
+class BDataIO;
+class BString;
+struct entry_ref;
+
+class BMessage {
+ public:
+  uint32 what = 0;
+
+  BMessage();
+  explicit BMessage(uint32 what);
+  BMessage(const BMessage& other);
+  BMessage& operator=(const BMessage& other);
+  ~BMessage();
+
+  // Adding. B_BAD_TYPE when `name` already holds another type,
+  // B_BAD_VALUE for a null name or value.
+  status_t AddString(const char* name, const char* string);
+  status_t AddString(const char* name, const BString& string);
+  status_t AddInt32(const char* name, int32 value);
+  status_t AddFloat(const char* name, float value);
+  status_t AddPoint(const char* name, BPoint point);
+  status_t AddRef(const char* name, const entry_ref* ref);
+
+  // Finding. B_NAME_NOT_FOUND for a missing name, B_BAD_TYPE for a
+  // field of another type, B_BAD_INDEX past the last element.
+  status_t FindString(const char* name, const char** string) const;
+  status_t FindString(const char* name, int32 index, const char** string) const;
+  status_t FindString(const char* name, BString* string) const;
+  status_t FindString(const char* name, int32 index, BString* string) const;
+  status_t FindInt32(const char* name, int32* value) const;
+  status_t FindInt32(const char* name, int32 index, int32* value) const;
+  status_t FindFloat(const char* name, float* value) const;
+  status_t FindFloat(const char* name, int32 index, float* value) const;
+  status_t FindPoint(const char* name, BPoint* point) const;
+  status_t FindPoint(const char* name, int32 index, BPoint* point) const;
+  status_t FindRef(const char* name, entry_ref* ref) const;
+  status_t FindRef(const char* name, int32 index, entry_ref* ref) const;
+
+  status_t GetInfo(const char* name, type_code* type, int32* count) const;
+  int32 CountNames(type_code type) const;  // B_ANY_TYPE counts all
+  bool IsEmpty() const;
+  void MakeEmpty();
+
+  // Flattening. Unflatten accepts any bytes: on failure it returns an
+  // error (B_NOT_A_MESSAGE, B_BAD_DATA, ...) and leaves the message empty.
+  ssize_t FlattenedSize() const;
+  status_t Flatten(char* buffer, ssize_t size) const;
+  status_t Flatten(BDataIO* stream, ssize_t* size = nullptr) const;
+  status_t Unflatten(const char* buffer, ssize_t size);
+  status_t Unflatten(BDataIO* stream);
+
+ private:
+  struct Data;
+  std::unique_ptr<Data> fData;
+};

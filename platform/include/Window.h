@@ -1,0 +1,65 @@
+// BWindow: a looper with a frame on screen and a tree of views.
+//
+// A window is made hidden and without a thread; the first Show starts
+// its thread. Frame() tells where the window is now, also after the user
+// or the window manager moved it.
+#pragma once
+
+#include <InterfaceDefs.h>
+#include <Looper.h>
+#include <Rect.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class BView;
+
+namespace BPrivate {
+struct WindowModel;
+}
+
+class BWindow : public BLooper {
+ public:
+  BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+          uint32 workspace = B_CURRENT_WORKSPACE);
+  ~BWindow() override;  // deletes the views
+
+  virtual void Show();
+  virtual void Hide();
+  bool IsHidden() const;
+
+  // Left-top corner of the content area and its inclusive extent, in
+  // screen coordinates.
+  BRect Frame() const;
+  BRect Bounds() const;
+  void MoveTo(BPoint leftTop);
+  void MoveTo(float x, float y);
+
+  void AddChild(BView* child, BView* before = nullptr);
+  bool RemoveChild(BView* child);
+  int32 CountChildren() const { return static_cast<int32>(fChildren.size()); }
+  BView* ChildAt(int32 index) const;
+
+  const char* Title() const { return fTitle.c_str(); }
+  window_type Type() const { return fType; }
+  uint32 Flags() const { return fFlags; }
+  uint32 Workspaces() const { return fWorkspaces; }
+
+  void Quit() override;
+
+ private:
+  friend class BView;
+  // Called by a view of this window when it looks different.
+  void ViewChanged(BView* view);
+  int32 AttachView(BView* view);
+
+  std::string fTitle;
+  window_type fType;
+  uint32 fFlags;
+  uint32 fWorkspaces;
+  std::vector<BView*> fChildren;
+  std::shared_ptr<BPrivate::WindowModel> fModel;
+  int32 fShowLevel = 1;  // hidden while positive, as on the platform
+  bool fStarted = false;
+};
