@@ -1,0 +1,69 @@
+// DirectoryHandle: one open folder, shared by the BDirectory that reads
+// it and by every BEntry it yields (and kept alive by the last of them).
+//
+// It owns a single descriptor: the one it was opened with, which becomes
+// the DIR stream's own once the folder is read, so a walk holds one
+// descriptor per open level and no entry holds one of its own. Entries
+// use the descriptor only for *at calls, which any thread may make at
+// once; the stream (Next, Rewind) belongs to one thread at a time, the
+// one that uses the BDirectory.
+#pragma once
+
+#include "storage/UniqueFd.h"
+
+#include <SupportDefs.h>
+
+#include <dirent.h>
+
+#include <memory>
+#include <string>
+
+struct entry_ref;
+
+namespace BPrivate {
+
+class DirectoryHandle {
+ public:
+  // Takes a descriptor opened with O_DIRECTORY. `knownPath` is where it
+  // was opened, when that was by path.
+  explicit DirectoryHandle(UniqueFd fd, std::string knownPath = {});
+  DirectoryHandle(const DirectoryHandle&) = delete;
+  DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+  ~DirectoryHandle();
+
+  // Opens `path` as a folder, following links as any path name does.
+  static status_t OpenPath(const char* path,
+                           std::shared_ptr<DirectoryHandle>* handle);
+  // Opens the folder `name` inside `parent` without following a link:
+  // a folder swapped for a symbolic link is refused, never entered.
+  static status_t OpenAt(const DirectoryHandle& parent, const char* name,
+                         std::shared_ptr<DirectoryHandle>* handle);
+  // Opens the folder a ref's entry lives in: the ref's directory path,
+  // accepted only when the folder there is still the ref's device and
+  // node (B_ENTRY_NOT_FOUND otherwise).
+  static status_t OpenRefParent(const entry_ref& ref,
+                                std::shared_ptr<DirectoryHandle>* handle);
+
+  int Fd() const { return fFd; }
+
+  // The next entry other than . and ..; B_ENTRY_NOT_FOUND at the end.
+  // Entries already given may be removed meanwhile: the stream keeps its
+  // place (getdents goes on from its offset whatever was unlinked).
+  status_t Next(const struct dirent** entry);
+  status_t Rewind();
+
+  // The folder's device and node.
+  status_t GetNode(dev_t* device, ino_t* node) const;
+  // Where the folder stands now, as far as can be told; empty when that
+  // is not known (also when the folder has been removed).
+  std::string CurrentPath() const;
+
+ private:
+  status_t OpenStream();
+
+  const int fFd;
+  DIR* fStream = nullptr;  // owns fFd once made
+  const std::string fKnownPath;
+};
+
+}  // namespace BPrivate

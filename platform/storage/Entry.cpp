@@ -1,0 +1,121 @@
+// BEntry: a shared directory handle plus a leaf name. Every call is an
+// *at call on the directory's descriptor, never following a link, so
+// the cost of an entry does not depend on how deep it lies.
+#include <Entry.h>
+
+#include "storage/DirectoryHandle.h"
+#include "support/ErrnoStatus.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// A leaf that names exactly one entry inside its folder.
+bool is_plain_leaf(const char* name) {
+  if (!name || !*name) return false;
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+    return false;
+  return std::strchr(name, '/') == nullptr;
+}
+
+}  // namespace
+
+BEntry::BEntry() = default;
+
+BEntry::BEntry(const entry_ref* ref, bool traverse) { SetTo(ref, traverse); }
+
+BEntry::BEntry(const BEntry& other) = default;
+BEntry& BEntry::operator=(const BEntry& other) = default;
+BEntry::~BEntry() = default;
+
+status_t BEntry::SetTo(const entry_ref* ref, bool traverse) {
+  Unset();
+  if (traverse) return fStatus = B_NOT_SUPPORTED;
+  if (!ref) return fStatus = B_BAD_VALUE;
+  if (!is_plain_leaf(ref->name) ||
+      std::strlen(ref->name) >= sizeof fName)
+    return fStatus = B_BAD_VALUE;
+  std::shared_ptr<BPrivate::DirectoryHandle> parent;
+  if (status_t status = BPrivate::DirectoryHandle::OpenRefParent(*ref, &parent);
+      status != B_OK)
+    return fStatus = status;
+  // The leaf is not looked at: an entry may name what does not exist.
+  fParent = std::move(parent);
+  std::strcpy(fName, ref->name);
+  fType = DT_UNKNOWN;
+  return fStatus = B_OK;
+}
+
+void BEntry::Unset() {
+  fParent.reset();
+  fName[0] = '\0';
+  fType = DT_UNKNOWN;
+  fStatus = B_NO_INIT;
+}
+
+bool BEntry::Exists() const {
+  struct stat st;
+  return GetStat(&st) == B_OK;
+}
+
+status_t BEntry::GetName(char* buffer) const {
+  if (!buffer) return B_BAD_VALUE;
+  if (fStatus != B_OK) {
+    buffer[0] = '\0';  // a caller that ignores the status still has a string
+    return fStatus;
+  }
+  std::strcpy(buffer, fName);
+  return B_OK;
+}
+
+status_t BEntry::GetRef(entry_ref* ref) const {
+  if (!ref) return B_BAD_VALUE;
+  if (fStatus != B_OK) return fStatus;
+  dev_t device;
+  ino_t node;
+  if (status_t status = fParent->GetNode(&device, &node); status != B_OK)
+    return status;
+  entry_ref made(device, node, fName);
+  made.set_directory_path(fParent->CurrentPath().c_str());
+  *ref = made;
+  return B_OK;
+}
+
+status_t BEntry::Remove() {
+  if (fStatus != B_OK) return fStatus;
+  const int dir = fParent->Fd();
+  // Try the kind the listing gave first; retry as the other kind when the
+  // entry has changed since (a folder swapped for a link is unlinked as
+  // the link). Linux reports unlink of a folder as EISDIR, rmdir of a
+  // non-folder as ENOTDIR. No stat is made for an entry of known kind.
+  if (fType == DT_DIR) {
+    if (::unlinkat(dir, fName, AT_REMOVEDIR) == 0) return B_OK;
+    if (errno != ENOTDIR) return BPrivate::status_for_last_errno();
+    if (::unlinkat(dir, fName, 0) == 0) return B_OK;
+    return BPrivate::status_for_last_errno();
+  }
+  if (::unlinkat(dir, fName, 0) == 0) return B_OK;
+  if (errno != EISDIR) return BPrivate::status_for_last_errno();
+  if (::unlinkat(dir, fName, AT_REMOVEDIR) == 0) return B_OK;
+  return BPrivate::status_for_last_errno();
+}
+
+status_t BEntry::GetStat(struct stat* st) const {
+  if (!st) return B_BAD_VALUE;
+  if (fStatus != B_OK) return fStatus;
+  if (::fstatat(fParent->Fd(), fName, st, AT_SYMLINK_NOFOLLOW) != 0)
+    return BPrivate::status_for_last_errno();
+  return B_OK;
+}
+
+bool BEntry::IsDirectory() const {
+  if (fStatus != B_OK) return false;
+  if (fType != DT_UNKNOWN) return fType == DT_DIR;
+  return BStatable::IsDirectory();
+}

@@ -1,0 +1,94 @@
+// BFile: one open file descriptor, closed with the object.
+#include <File.h>
+
+#include "support/ErrnoStatus.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr uint32 kAccessMask = 0x0003;
+constexpr uint32 kKnownFlags = kAccessMask | B_CREATE_FILE | B_ERASE_FILE |
+                               B_FAIL_IF_EXISTS | B_OPEN_AT_END;
+
+}  // namespace
+
+BFile::BFile() = default;
+
+BFile::BFile(const char* path, uint32 openMode) { SetTo(path, openMode); }
+
+BFile::~BFile() { Unset(); }
+
+status_t BFile::SetTo(const char* path, uint32 openMode) {
+  Unset();
+  if (!path || !*path || (openMode & ~kKnownFlags) != 0)
+    return fStatus = B_BAD_VALUE;
+  int flags = O_CLOEXEC;
+  switch (openMode & kAccessMask) {
+    case B_READ_ONLY: flags |= O_RDONLY; break;
+    case B_WRITE_ONLY: flags |= O_WRONLY; break;
+    case B_READ_WRITE: flags |= O_RDWR; break;
+    default: return fStatus = B_BAD_VALUE;
+  }
+  if (openMode & B_CREATE_FILE) flags |= O_CREAT;
+  if (openMode & B_ERASE_FILE) flags |= O_TRUNC;
+  if (openMode & B_FAIL_IF_EXISTS) flags |= O_CREAT | O_EXCL;
+  if (openMode & B_OPEN_AT_END) flags |= O_APPEND;
+  int fd;
+  do {
+    fd = ::open(path, flags, 0644);
+  } while (fd < 0 && errno == EINTR);  // opening a FIFO may be interrupted
+  if (fd < 0) return fStatus = BPrivate::status_for_last_errno();
+  fFd = fd;
+  return fStatus = B_OK;
+}
+
+void BFile::Unset() {
+  if (fFd >= 0) ::close(fFd);
+  fFd = -1;
+  fStatus = B_NO_INIT;
+}
+
+ssize_t BFile::Read(void* buffer, size_t size) {
+  if (fStatus != B_OK) return fStatus;
+  if (!buffer && size > 0) return B_BAD_VALUE;
+  char* at = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = ::read(fFd, at + done, size - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return BPrivate::status_for_last_errno();
+    }
+    if (got == 0) break;  // end of file
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+ssize_t BFile::Write(const void* buffer, size_t size) {
+  if (fStatus != B_OK) return fStatus;
+  if (!buffer && size > 0) return B_BAD_VALUE;
+  const char* at = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t put = ::write(fFd, at + done, size - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return BPrivate::status_for_last_errno();
+    }
+    done += static_cast<size_t>(put);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+off_t BFile::Size() const {
+  if (fStatus != B_OK) return fStatus;
+  struct stat st;
+  if (::fstat(fFd, &st) != 0) return BPrivate::status_for_last_errno();
+  return st.st_size;
+}
