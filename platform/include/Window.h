@@ -52,7 +52,10 @@ class BWindow : public BLooper {
   friend class BView;
   // Called by a view of this window when it looks different.
   void ViewChanged(BView* view);
+  // Renumbers the model's views after the tree changed; the view's slot.
   int32 AttachView(BView* view);
+  // Marks the model closed and tells the display, once.
+  void CloseModel();
 
   std::string fTitle;
   window_type fType;

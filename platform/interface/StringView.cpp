@@ -1,0 +1,19 @@
+#include <StringView.h>
+
+#include "display/WindowModel.h"
+
+BStringView::BStringView(BRect frame, const char* name, const char* text,
+                         uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags),
+      fText(text != nullptr ? text : "") {}
+
+void BStringView::SetText(const char* text) {
+  fText = text != nullptr ? text : "";
+  Invalidate();
+}
+
+void BStringView::Describe(BPrivate::ViewState* state) const {
+  BView::Describe(state);
+  state->kind = BPrivate::ViewState::kString;
+  state->text = fText;
+}
