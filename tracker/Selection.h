@@ -1,0 +1,36 @@
+// Selection: the "refs" message the host hands to an add-on, built from
+// command-line paths that are checked before anything is called.
+//
+// A path selects the entry it names, a symbolic link the link itself; a
+// trailing slash names the folder itself. Refused: an empty path, . or ..
+// as the last component, a path that does not exist, the root folder, a
+// trailing slash after something that is not a folder (a link to a folder
+// included: say the link or its target). A path naming an entry already
+// selected adds nothing.
+#pragma once
+
+#include <Message.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+
+// The code of a message that hands entries over, as the file manager's.
+constexpr uint32 kRefsReceived = 'RRCV';
+
+class Selection {
+ public:
+  Selection();
+
+  // Adds the entry `path` names; on refusal `error` says why in one line
+  // that names the path.
+  bool Add(const std::string& path, std::string* error);
+
+  BMessage* Message() { return &fMessage; }
+  int32 Count() const { return fCount; }
+
+ private:
+  BMessage fMessage;
+  int32 fCount = 0;
+  std::set<std::tuple<dev_t, ino_t, std::string>> fSeen;
+};

@@ -1,0 +1,21 @@
+// Test helper: runs a program to its end with its output captured.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ChildResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// `env` holds NAME=VALUE to set and NAME alone to unset, over the test's
+// own environment.
+ChildResult RunChild(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& env = {},
+                     const std::string& cwd = "");
+
+// The test's environment with `changes` applied, as RunChild applies them.
+std::vector<std::string> ChildEnvironment(
+    const std::vector<std::string>& changes);
