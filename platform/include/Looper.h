@@ -10,7 +10,16 @@
 // B_QUIT_REQUESTED runs QuitRequested() and, when that agrees, Quit().
 // Quit() on the looper's own thread ends the loop, deletes the object and
 // ends the thread; it does not return. From another thread (with the
-// looper locked) it posts the quit and waits for the thread to end.
+// looper locked) it posts the quit, unlocks, and waits for the thread to
+// end; messages queued before the quit are handled first. A looper that
+// was never run is deleted at once. Once running, a looper is deleted
+// only this way, never with delete.
+//
+// Quit() on the looper's own thread unwinds the handler's stack, so
+// handlers must not swallow it with catch (...). Before Run, nothing
+// makes room, so a post to a full queue fails with B_WOULD_BLOCK.
+//
+// A looper is made unlocked.
 #pragma once
 
 #include <Handler.h>
@@ -18,7 +27,12 @@
 
 #include <memory>
 
+class BLooper;
 class BMessage;
+
+namespace BPrivate {
+status_t PostMessageNoWait(BLooper* looper, BMessage* message);
+}
 
 constexpr int32 B_LOOPER_PORT_DEFAULT_CAPACITY = 200;
 
@@ -50,9 +64,16 @@ class BLooper : public BHandler {
   void Unlock();
   bool IsLocked() const;  // by the calling thread
 
+  // The message being dispatched, on the looper's thread; else null.
   BMessage* CurrentMessage() const;
 
  private:
+  friend status_t BPrivate::PostMessageNoWait(BLooper*, BMessage*);
   struct State;
+
+  static status_t ThreadEntry(void* looper);
+  void Loop();
+  status_t Post(BMessage* message, bool mayWait);
+
   std::unique_ptr<State> fState;
 };

@@ -14,6 +14,10 @@ class BDataIO;
 class BString;
 struct entry_ref;
 
+namespace BPrivate {
+struct MessageData;
+}
+
 class BMessage {
  public:
   uint32 what = 0;
@@ -62,6 +66,5 @@ class BMessage {
   status_t Unflatten(BDataIO* stream);
 
  private:
-  struct Data;
-  std::unique_ptr<Data> fData;
+  std::unique_ptr<BPrivate::MessageData> fData;  // null while empty
 };

@@ -22,7 +22,9 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority,
                        void* data, size_t stackSize = 0);
 
 // Blocks until the thread has ended. Its return value goes to
-// `exitValue` when given. B_BAD_THREAD_ID for an unknown id.
+// `exitValue` when given. B_BAD_THREAD_ID for an unknown id (also one
+// already collected by an earlier wait), B_NOT_ALLOWED for the calling
+// thread itself.
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
 
 // The calling thread's id when it was started through the layer, else a

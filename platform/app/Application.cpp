@@ -1,0 +1,13 @@
+#include <Application.h>
+
+// The process's application object, as the platform names it.
+BApplication* be_app = nullptr;
+
+BApplication::BApplication(const char* signature)
+    : BLooper("application"), fSignature(signature != nullptr ? signature : "") {
+  be_app = this;
+}
+
+BApplication::~BApplication() {
+  if (be_app == this) be_app = nullptr;
+}

@@ -1,0 +1,159 @@
+// BLooper: the thread, the loop, posting and quitting. The queue itself
+// is MessageQueue; the lock is LooperLock.
+//
+// Threading: fState->thread is written once by Run() before the new
+// thread gets past `started`, so every thread reads it without a lock.
+// `current` is the looper thread's alone.
+#include <Looper.h>
+
+#include <AppDefs.h>
+#include <Message.h>
+
+#include "app/LooperLock.h"
+#include "app/LooperPrivate.h"
+#include "app/MessageQueue.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// Thrown by Quit() on the looper's own thread and caught where the
+// thread begins, which then deletes the looper.
+struct QuitThisLooper {};
+
+}  // namespace
+
+struct BLooper::State {
+  explicit State(int32 capacity, int32 threadPriority)
+      : queue(capacity), priority(threadPriority) {}
+
+  BPrivate::MessageQueue queue;
+  BPrivate::LooperLock lock;
+  std::mutex started;  // held by Run() until `thread` is set
+  std::atomic<thread_id> thread{B_ERROR};
+  BMessage* current = nullptr;
+  int32 priority;
+};
+
+BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
+    : BHandler(name),
+      fState(std::make_unique<State>(portCapacity, priority)) {
+  BHandler::fLooper = this;
+}
+
+BLooper::~BLooper() = default;
+
+thread_id BLooper::Run() {
+  std::lock_guard<std::mutex> hold(fState->started);
+  if (fState->thread.load() >= 0) return B_ALREADY_RUNNING;
+  thread_id thread = spawn_thread(ThreadEntry, Name(), fState->priority, this);
+  if (thread >= 0) fState->thread.store(thread);
+  return thread;
+}
+
+status_t BLooper::ThreadEntry(void* data) {
+  auto* looper = static_cast<BLooper*>(data);
+  { std::lock_guard<std::mutex> wait(looper->fState->started); }
+  try {
+    looper->Loop();
+  } catch (const QuitThisLooper&) {
+  }
+  looper->fState->lock.UnlockAll();
+  delete looper;
+  return B_OK;
+}
+
+void BLooper::Loop() {
+  State& state = *fState;
+  for (;;) {
+    size_t count = state.queue.WaitForBatch();
+    for (size_t i = 0; i < count; ++i) {
+      BMessage*& slot = state.queue.At(i);
+      if (slot == nullptr) return;  // the quit marker
+      state.current = slot;
+      {
+        BPrivate::LooperLockHolder locked(state.lock);
+        DispatchMessage(slot, this);
+      }
+      state.current = nullptr;
+      delete slot;
+      slot = nullptr;
+    }
+    state.queue.Release(count);
+  }
+}
+
+void BLooper::DispatchMessage(BMessage* message, BHandler* handler) {
+  if (message->what == B_QUIT_REQUESTED && handler == this) {
+    if (QuitRequested()) Quit();
+    return;
+  }
+  if (handler != nullptr) handler->MessageReceived(message);
+}
+
+void BLooper::Quit() {
+  thread_id thread = fState->thread.load();
+  if (thread < 0) {
+    delete this;
+    return;
+  }
+  if (find_thread(nullptr) == thread) throw QuitThisLooper();
+  // The marker goes in while the caller still holds the lock, so the
+  // looper cannot have quit by itself in between; after the unlock this
+  // object may be gone at any moment.
+  fState->queue.PushQuit();
+  fState->lock.UnlockAll();
+  wait_for_thread(thread, nullptr);
+}
+
+bool BLooper::QuitRequested() { return true; }
+
+status_t BLooper::Post(BMessage* message, bool mayWait) {
+  if (message == nullptr) return B_BAD_VALUE;
+  thread_id thread = fState->thread.load();
+  // Nobody makes room before Run, and the looper's own thread would wait
+  // for itself.
+  bool wait = mayWait && thread >= 0 && find_thread(nullptr) != thread;
+  return fState->queue.Push(message, wait);
+}
+
+status_t BLooper::PostMessage(BMessage* message) { return Post(message, true); }
+
+status_t BLooper::PostMessage(uint32 command) {
+  return Post(new BMessage(command), true);
+}
+
+thread_id BLooper::Thread() const {
+  thread_id thread = fState->thread.load();
+  return thread >= 0 ? thread : B_ERROR;
+}
+
+bool BLooper::Lock() {
+  fState->lock.Lock();
+  return true;
+}
+
+void BLooper::Unlock() { fState->lock.Unlock(); }
+
+bool BLooper::IsLocked() const { return fState->lock.IsLocked(); }
+
+BMessage* BLooper::CurrentMessage() const {
+  // Only the looper's thread dispatches, so only it sees a message.
+  return fState->lock.IsLocked() && find_thread(nullptr) == fState->thread.load()
+             ? fState->current
+             : nullptr;
+}
+
+namespace BPrivate {
+
+status_t PostMessageNoWait(BLooper* looper, BMessage* message) {
+  if (looper == nullptr) {
+    delete message;
+    return B_BAD_VALUE;
+  }
+  return looper->Post(message, false);
+}
+
+}  // namespace BPrivate

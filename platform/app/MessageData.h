@@ -1,0 +1,87 @@
+// The inside of a BMessage, shared by Message.cpp (adding, finding) and
+// MessageFlatten.cpp (the byte form).
+//
+// A message is made, posted and handled once per removed file, so it is
+// kept flat: the fields in one small vector, every name and string in
+// one byte arena, refs in a vector of their own. A field's first value
+// lives in the field itself; only arrays allocate. A message without
+// fields has no Data at all.
+#pragma once
+
+#include <Entry.h>
+#include <Message.h>
+#include <Point.h>
+#include <SupportDefs.h>
+
+#include <cstring>
+#include <vector>
+
+namespace BPrivate {
+
+struct MessageData {
+  // One value of a field. Strings point into `bytes` (their zero
+  // included there, not in `length`); refs index into `refs`.
+  union Value {
+    int32 int32Value;
+    float floatValue;
+    BPoint pointValue;
+    struct {
+      uint32 offset;
+      uint32 length;
+    } string;
+    uint32 refIndex;
+
+    Value() : pointValue() {}
+  };
+
+  struct Field {
+    type_code type = 0;
+    uint32 nameOffset = 0;  // into `bytes`, zero-terminated there
+    uint32 nameLength = 0;
+    Value first;
+    std::vector<Value> rest;  // the second value on
+
+    int32 Count() const { return static_cast<int32>(rest.size()) + 1; }
+    const Value& At(int32 index) const {
+      return index == 0 ? first : rest[static_cast<size_t>(index) - 1];
+    }
+  };
+
+  std::vector<Field> fields;
+  std::vector<char> bytes;
+  std::vector<entry_ref> refs;
+
+  const char* Name(const Field& field) const { return &bytes[field.nameOffset]; }
+  const char* String(const Value& value) const {
+    return &bytes[value.string.offset];
+  }
+
+  Field* Find(const char* name, size_t length) {
+    for (Field& field : fields) {
+      if (field.nameLength == length &&
+          std::memcmp(&bytes[field.nameOffset], name, length) == 0)
+        return &field;
+    }
+    return nullptr;
+  }
+  const Field* Find(const char* name, size_t length) const {
+    return const_cast<MessageData*>(this)->Find(name, length);
+  }
+
+  // Copies `length` bytes and a zero into the arena; returns the offset.
+  // `text` may point into the arena itself (a found string added back).
+  uint32 Store(const char* text, size_t length) {
+    uint32 offset = static_cast<uint32>(bytes.size());
+    if (!bytes.empty() && text >= bytes.data() &&
+        text < bytes.data() + bytes.size()) {
+      std::vector<char> copy(text, text + length);
+      bytes.insert(bytes.end(), copy.begin(), copy.end());
+    } else {
+      bytes.insert(bytes.end(), text, text + length);
+    }
+    bytes.push_back('\0');
+    return offset;
+  }
+};
+
+}  // namespace BPrivate

@@ -1,0 +1,365 @@
+// BMessage's byte form: writing it and reading it back. The layout is
+// in MessageFormat.h.
+//
+// Reading goes into a scratch message that replaces this one only when
+// the whole input was good, so a failed Unflatten leaves the message
+// empty and never half-read.
+#include <Message.h>
+
+#include <DataIO.h>
+#include <Entry.h>
+
+#include "app/MessageData.h"
+#include "app/MessageFormat.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using BPrivate::MessageData;
+
+namespace {
+
+constexpr size_t kStringOverhead = 5;  // length and zero
+
+size_t StringSize(size_t length) { return kStringOverhead + length; }
+
+size_t ValueSize(const MessageData& data, type_code type,
+                 const MessageData::Value& value) {
+  switch (type) {
+    case B_POINT_TYPE:
+      return 8;
+    case B_STRING_TYPE:
+      return StringSize(value.string.length);
+    case B_REF_TYPE: {
+      const entry_ref& ref = data.refs[value.refIndex];
+      size_t size = 8 + 8 + 1 + StringSize(std::strlen(ref.directory_path()));
+      if (ref.name != nullptr) size += StringSize(std::strlen(ref.name));
+      return size;
+    }
+    default:
+      return 4;
+  }
+}
+
+size_t BodySize(const MessageData* data) {
+  if (data == nullptr) return 0;
+  size_t size = 0;
+  for (const MessageData::Field& field : data->fields) {
+    size += 8 + StringSize(field.nameLength);
+    for (int32 i = 0; i < field.Count(); ++i)
+      size += ValueSize(*data, field.type, field.At(i));
+  }
+  return size;
+}
+
+class Writer {
+ public:
+  explicit Writer(char* out) : fOut(out) {}
+
+  void U8(uint8 value) { *fOut++ = static_cast<char>(value); }
+  void U32(uint32 value) {
+    for (int shift = 0; shift < 32; shift += 8)
+      U8(static_cast<uint8>(value >> shift));
+  }
+  void U64(uint64 value) {
+    U32(static_cast<uint32>(value));
+    U32(static_cast<uint32>(value >> 32));
+  }
+  void Float(float value) {
+    uint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    U32(bits);
+  }
+  void String(const char* text, size_t length) {
+    U32(static_cast<uint32>(length));
+    std::memcpy(fOut, text, length);
+    fOut += length;
+    U8(0);
+  }
+
+ private:
+  char* fOut;
+};
+
+void WriteMessage(uint32 what, const MessageData* data, size_t bodySize,
+                  char* out) {
+  Writer w(out);
+  for (char c : BPrivate::kMessageMagic) w.U8(static_cast<uint8>(c));
+  w.U32(BPrivate::kMessageFormatVersion);
+  w.U32(what);
+  w.U32(data != nullptr ? static_cast<uint32>(data->fields.size()) : 0);
+  w.U32(static_cast<uint32>(bodySize));
+  if (data == nullptr) return;
+  for (const MessageData::Field& field : data->fields) {
+    w.U32(field.type);
+    w.U32(static_cast<uint32>(field.Count()));
+    w.String(data->Name(field), field.nameLength);
+    for (int32 i = 0; i < field.Count(); ++i) {
+      const MessageData::Value& value = field.At(i);
+      switch (field.type) {
+        case B_INT32_TYPE:
+          w.U32(static_cast<uint32>(value.int32Value));
+          break;
+        case B_FLOAT_TYPE:
+          w.Float(value.floatValue);
+          break;
+        case B_POINT_TYPE:
+          w.Float(value.pointValue.x);
+          w.Float(value.pointValue.y);
+          break;
+        case B_STRING_TYPE:
+          w.String(data->String(value), value.string.length);
+          break;
+        case B_REF_TYPE: {
+          const entry_ref& ref = data->refs[value.refIndex];
+          w.U64(static_cast<uint64>(ref.device));
+          w.U64(static_cast<uint64>(ref.directory));
+          w.U8(ref.name != nullptr ? 1 : 0);
+          if (ref.name != nullptr) w.String(ref.name, std::strlen(ref.name));
+          w.String(ref.directory_path(), std::strlen(ref.directory_path()));
+          break;
+        }
+      }
+    }
+  }
+}
+
+// Reads from a byte range; every read checks what is left first and
+// marks the reader failed instead of reading past the end.
+class Reader {
+ public:
+  Reader(const char* bytes, size_t size) : fNext(bytes), fLeft(size) {}
+
+  bool Failed() const { return fFailed; }
+  size_t Left() const { return fLeft; }
+
+  uint8 U8() {
+    if (!Take(1)) return 0;
+    return static_cast<uint8>(fNext[-1]);
+  }
+  uint32 U32() {
+    if (!Take(4)) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(fNext - 4);
+    return static_cast<uint32>(b[0]) | static_cast<uint32>(b[1]) << 8 |
+           static_cast<uint32>(b[2]) << 16 | static_cast<uint32>(b[3]) << 24;
+  }
+  int32 I32() { return static_cast<int32>(U32()); }
+  int64 I64() {
+    uint64 low = U32();
+    uint64 high = U32();
+    return static_cast<int64>(low | high << 32);
+  }
+  float Float() {
+    uint32 bits = U32();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+  // A zero-terminated string of the layout's form; null when broken.
+  const char* String(size_t minimumLength = 0) {
+    int32 length = I32();
+    if (fFailed || length < 0 || static_cast<size_t>(length) < minimumLength ||
+        static_cast<size_t>(length) >= fLeft) {
+      fFailed = true;
+      return nullptr;
+    }
+    const char* text = fNext;
+    size_t size = static_cast<size_t>(length);
+    if (text[size] != '\0' || std::memchr(text, 0, size) != nullptr) {
+      fFailed = true;
+      return nullptr;
+    }
+    Take(size + 1);
+    return text;
+  }
+  void Fail() { fFailed = true; }
+
+ private:
+  bool Take(size_t size) {
+    if (fFailed || size > fLeft) {
+      fFailed = true;
+      return false;
+    }
+    fNext += size;
+    fLeft -= size;
+    return true;
+  }
+
+  const char* fNext;
+  size_t fLeft;
+  bool fFailed = false;
+};
+
+struct Header {
+  uint32 what = 0;
+  int32 fieldCount = 0;
+  size_t bodySize = 0;
+};
+
+// Checks a header that is at least `size` bytes long (fewer than a
+// whole header only to judge the magic).
+status_t ReadHeader(const char* bytes, size_t size, Header* header) {
+  if (size < sizeof BPrivate::kMessageMagic ||
+      std::memcmp(bytes, BPrivate::kMessageMagic, sizeof BPrivate::kMessageMagic) != 0)
+    return B_NOT_A_MESSAGE;
+  if (size < BPrivate::kMessageHeaderSize) return B_BAD_DATA;
+  Reader r(bytes + 4, BPrivate::kMessageHeaderSize - 4);
+  uint32 version = r.U32();
+  header->what = r.U32();
+  header->fieldCount = r.I32();
+  int32 bodySize = r.I32();
+  if (version != BPrivate::kMessageFormatVersion || header->fieldCount < 0 ||
+      bodySize < 0)
+    return B_BAD_DATA;
+  header->bodySize = static_cast<size_t>(bodySize);
+  return B_OK;
+}
+
+status_t ReadValue(Reader& r, type_code type, const char* name, BMessage& out) {
+  switch (type) {
+    case B_INT32_TYPE: {
+      int32 value = r.I32();
+      return r.Failed() ? B_BAD_DATA : out.AddInt32(name, value);
+    }
+    case B_FLOAT_TYPE: {
+      float value = r.Float();
+      return r.Failed() ? B_BAD_DATA : out.AddFloat(name, value);
+    }
+    case B_POINT_TYPE: {
+      float x = r.Float();
+      float y = r.Float();
+      return r.Failed() ? B_BAD_DATA : out.AddPoint(name, BPoint(x, y));
+    }
+    case B_STRING_TYPE: {
+      const char* text = r.String();
+      return text == nullptr ? B_BAD_DATA : out.AddString(name, text);
+    }
+    case B_REF_TYPE: {
+      entry_ref ref;
+      ref.device = static_cast<dev_t>(r.I64());
+      ref.directory = static_cast<ino_t>(r.I64());
+      uint8 hasName = r.U8();
+      if (hasName > 1) return B_BAD_DATA;
+      if (hasName == 1) {
+        const char* leaf = r.String();
+        if (leaf == nullptr || ref.set_name(leaf) != B_OK) return B_BAD_DATA;
+      }
+      const char* path = r.String();
+      if (path == nullptr || ref.set_directory_path(path) != B_OK) return B_BAD_DATA;
+      return out.AddRef(name, &ref);
+    }
+    default:
+      return B_BAD_DATA;
+  }
+}
+
+status_t ReadBody(const Header& header, const char* body, BMessage& out) {
+  Reader r(body, header.bodySize);
+  for (int32 f = 0; f < header.fieldCount; ++f) {
+    type_code type = r.U32();
+    int32 count = r.I32();
+    const char* name = r.String(1);
+    // Each value takes at least four bytes, so a count beyond that is a
+    // lie told before any value is read.
+    if (name == nullptr || count < 1 || static_cast<size_t>(count) > r.Left() / 4)
+      return B_BAD_DATA;
+    if (out.GetInfo(name, nullptr, nullptr) == B_OK) return B_BAD_DATA;
+    for (int32 i = 0; i < count; ++i) {
+      if (ReadValue(r, type, name, out) != B_OK) return B_BAD_DATA;
+    }
+  }
+  return r.Left() == 0 ? B_OK : B_BAD_DATA;
+}
+
+// Reads exactly `size` bytes unless the stream ends or fails first.
+ssize_t ReadFully(BDataIO* stream, char* buffer, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = stream->Read(buffer + done, size - done);
+    if (got < 0) return got;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+ssize_t BMessage::FlattenedSize() const {
+  return static_cast<ssize_t>(BPrivate::kMessageHeaderSize + BodySize(fData.get()));
+}
+
+status_t BMessage::Flatten(char* buffer, ssize_t size) const {
+  size_t body = BodySize(fData.get());
+  if (body > static_cast<size_t>(INT32_MAX)) return B_NO_MEMORY;
+  if (buffer == nullptr || size < 0 ||
+      static_cast<size_t>(size) < BPrivate::kMessageHeaderSize + body)
+    return B_BAD_VALUE;
+  WriteMessage(what, fData.get(), body, buffer);
+  return B_OK;
+}
+
+status_t BMessage::Flatten(BDataIO* stream, ssize_t* size) const {
+  if (stream == nullptr) return B_BAD_VALUE;
+  size_t body = BodySize(fData.get());
+  if (body > static_cast<size_t>(INT32_MAX)) return B_NO_MEMORY;
+  std::vector<char> bytes(BPrivate::kMessageHeaderSize + body);
+  WriteMessage(what, fData.get(), body, bytes.data());
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = stream->Write(bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) return static_cast<status_t>(wrote);
+    if (wrote == 0) return B_IO_ERROR;
+    done += static_cast<size_t>(wrote);
+  }
+  if (size != nullptr) *size = static_cast<ssize_t>(done);
+  return B_OK;
+}
+
+status_t BMessage::Unflatten(const char* buffer, ssize_t size) {
+  MakeEmpty();
+  what = 0;
+  if (size < 0 || (buffer == nullptr && size > 0)) return B_BAD_VALUE;
+  Header header;
+  status_t status = ReadHeader(buffer, static_cast<size_t>(size), &header);
+  if (status != B_OK) return status;
+  size_t available = static_cast<size_t>(size) - BPrivate::kMessageHeaderSize;
+  if (header.bodySize > available) return B_BAD_DATA;
+  BMessage read(header.what);
+  status = ReadBody(header, buffer + BPrivate::kMessageHeaderSize, read);
+  if (status != B_OK) return status;
+  what = read.what;
+  fData = std::move(read.fData);
+  return B_OK;
+}
+
+status_t BMessage::Unflatten(BDataIO* stream) {
+  MakeEmpty();
+  what = 0;
+  if (stream == nullptr) return B_BAD_VALUE;
+  char head[BPrivate::kMessageHeaderSize];
+  ssize_t got = ReadFully(stream, head, sizeof head);
+  if (got < 0) return static_cast<status_t>(got);
+  Header header;
+  status_t status = ReadHeader(head, static_cast<size_t>(got), &header);
+  if (status != B_OK) return status;
+
+  // The header's size is only a claim: grow the buffer as bytes arrive.
+  constexpr size_t kChunk = 64 * 1024;
+  std::vector<char> body;
+  while (body.size() < header.bodySize) {
+    size_t chunk = std::min(kChunk, header.bodySize - body.size());
+    size_t old = body.size();
+    body.resize(old + chunk);
+    got = ReadFully(stream, body.data() + old, chunk);
+    if (got < 0) return static_cast<status_t>(got);
+    if (static_cast<size_t>(got) < chunk) return B_BAD_DATA;
+  }
+  BMessage read(header.what);
+  status = ReadBody(header, body.data(), read);
+  if (status != B_OK) return status;
+  what = read.what;
+  fData = std::move(read.fData);
+  return B_OK;
+}

@@ -1,0 +1,69 @@
+// A looper's message queue: a ring of fixed capacity.
+//
+// Many threads push; one thread (the looper's) takes messages out in
+// batches: it waits for the queue to be non-empty, handles every message
+// that was there without holding the queue's mutex, then releases the
+// whole batch at once. Handled messages keep their slots until then, so
+// memory stays bounded by the capacity, and the looper takes the mutex
+// once per batch, not once per message.
+//
+// Cheap posting: a push takes the mutex (uncontended while the looper is
+// busy handling) and signals only when the looper is waiting for work;
+// the looper signals only when a pusher is waiting for room.
+//
+// One extra slot holds the quit marker (a null message), so asking a
+// looper to quit never waits for room.
+//
+// Threading: Push and PushQuit from any thread; WaitForBatch, At and
+// Release only from the looper's thread. The destructor wakes pushers
+// that wait for room (they fail with B_CANCELED) and waits until they
+// have left, then deletes every message still queued.
+#pragma once
+
+#include <SupportDefs.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+class BMessage;
+
+namespace BPrivate {
+
+class MessageQueue {
+ public:
+  explicit MessageQueue(int32 capacity);
+  ~MessageQueue();
+  MessageQueue(const MessageQueue&) = delete;
+  MessageQueue& operator=(const MessageQueue&) = delete;
+
+  // Takes ownership of `message` whatever the result. When the queue is
+  // full: waits for room if `mayWait`, else fails with B_WOULD_BLOCK.
+  status_t Push(BMessage* message, bool mayWait);
+  // Queues the quit marker behind everything queued so far; once only.
+  void PushQuit();
+
+  // Blocks until at least one message is queued; returns how many are.
+  size_t WaitForBatch();
+  // The `index`th message of the batch (null: the quit marker). The
+  // looper may delete it and set the slot to null once handled.
+  BMessage*& At(size_t index) { return fSlots[(fHead + index) % fSlots.size()]; }
+  // Frees the first `count` slots.
+  void Release(size_t count);
+
+ private:
+  std::mutex fMutex;
+  std::condition_variable fMessageArrived;
+  std::condition_variable fRoomMade;
+  std::condition_variable fPushersLeft;
+  std::vector<BMessage*> fSlots;
+  size_t fCapacity;
+  size_t fHead = 0;
+  size_t fSize = 0;
+  int32 fRoomWaiters = 0;
+  bool fLooperWaiting = false;
+  bool fQuitPushed = false;
+  bool fClosed = false;
+};
+
+}  // namespace BPrivate
