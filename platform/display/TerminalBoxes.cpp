@@ -1,0 +1,211 @@
+#include "display/TerminalBoxes.h"
+
+#include "display/TerminalScreen.h"
+#include "display/TerminalText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace BPrivate {
+namespace {
+
+constexpr int kAlertTextColumns = 48;
+// Eighths of a cell, for a bar's partly filled cell.
+constexpr const char* kPartial[] = {"", "\u258F", "\u258E", "\u258D",
+                                    "\u258C", "\u258B", "\u258A", "\u2589"};
+
+std::string Repeat(const char* piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Bytes of the first character of valid UTF-8 text.
+size_t FirstCharBytes(const std::string& safe) {
+  if (safe.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(safe[0]);
+  const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2
+                        : (lead >> 4) == 14 ? 3 : 4;
+  return std::min(length, safe.size());
+}
+
+// Frames `body` (safe lines) with a title; the box is `inner` + 4 wide.
+std::vector<std::string> Framed(const std::string& title,
+                                const std::vector<std::string>& body,
+                                int inner) {
+  std::vector<std::string> lines;
+  const std::string head = Clip(Sanitize(title), std::max(inner - 2, 0));
+  lines.push_back("\u250C\u2500 " + head + " " +
+                  Repeat("\u2500", inner - 1 - Columns(head)) + "\u2510");
+  for (const std::string& line : body)
+    lines.push_back("\u2502 " + Fit(line, inner) + " \u2502");
+  lines.push_back("\u2514" + Repeat("\u2500", inner + 2) + "\u2518");
+  return lines;
+}
+
+std::string Bar(const ViewState& bar, int cells) {
+  float fraction = bar.maxValue > 0 ? bar.value / bar.maxValue : 1.0f;
+  fraction = std::clamp(fraction, 0.0f, 1.0f);
+  std::string percent;
+  int barCells = cells;
+  if (cells >= 10) {
+    percent = std::to_string(static_cast<int>(fraction * 100.0f)) + "%";
+    percent.insert(0, 5 - percent.size(), ' ');
+    barCells = cells - 5;
+  }
+  const long eighths = std::lround(fraction * static_cast<float>(barCells) * 8);
+  const int full = static_cast<int>(eighths / 8);
+  const int part = static_cast<int>(eighths % 8);
+  std::string out = Repeat("\u2588", full);
+  out += kPartial[part];
+  out += Repeat("\u2591", barCells - full - (part > 0 ? 1 : 0));
+  return out + percent;
+}
+
+// Places `text` at column `at` of `line`, clipped before `limit`.
+void Place(std::string& line, int& used, int at, int limit,
+           const std::string& text) {
+  if (at < used) at = used > 0 ? used + 1 : 0;
+  if (at >= limit) return;
+  line.append(static_cast<size_t>(at - used), ' ');
+  const std::string clipped = Clip(text, limit - at);
+  line += clipped;
+  used = at + Columns(clipped);
+}
+
+}  // namespace
+
+std::vector<std::string> WindowBox(const WindowCopy& window, int columns) {
+  const float widthPx = window.frame.Width() + 1;
+  const float heightPx = window.frame.Height() + 1;
+  int inner = std::clamp(static_cast<int>(widthPx / 5.5f), 20,
+                         std::max(columns - 4, 20));
+  inner = std::min(inner, std::max(columns - 4, 4));
+  const float scale = static_cast<float>(inner) / std::max(widthPx, 1.0f);
+  const auto column = [&](float px) {
+    return std::clamp(static_cast<int>(std::lround(px * scale)), 0, inner);
+  };
+
+  std::vector<const ViewState*> shown;
+  for (const ViewState& view : window.views) {
+    if (view.kind == ViewState::kPlain) continue;
+    if (view.frame.left >= widthPx || view.frame.top >= heightPx) continue;
+    shown.push_back(&view);
+  }
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const ViewState* a, const ViewState* b) {
+                     if (a->frame.top != b->frame.top)
+                       return a->frame.top < b->frame.top;
+                     return a->frame.left < b->frame.left;
+                   });
+
+  std::vector<std::string> body;
+  for (size_t first = 0; first < shown.size();) {
+    // A row: the views whose tops lie within half a line of the first's.
+    size_t end = first;
+    while (end < shown.size() &&
+           shown[end]->frame.top < shown[first]->frame.top + 10)
+      ++end;
+    std::string text;
+    int used = 0;
+    for (size_t i = first; i < end; ++i) {
+      if (shown[i]->kind != ViewState::kString) continue;
+      const int limit = i + 1 < end ? column(shown[i + 1]->frame.left) : inner;
+      Place(text, used, column(shown[i]->frame.left), std::max(limit, used + 2),
+            Sanitize(shown[i]->text));
+    }
+    if (used > 0 || end == first) body.push_back(text);
+    for (size_t i = first; i < end; ++i) {
+      const ViewState& bar = *shown[i];
+      if (bar.kind != ViewState::kStatusBar) continue;
+      const int left = column(bar.frame.left);
+      const int right = std::max(column(bar.frame.right + 1), left + 1);
+      std::string words = Sanitize(bar.label);
+      const std::string said = Sanitize(bar.text);
+      if (!said.empty()) words += (words.empty() ? "" : " ") + said;
+      std::string trailing = Sanitize(bar.trailingText);
+      const std::string trailingLabel = Sanitize(bar.trailingLabel);
+      if (!trailingLabel.empty())
+        trailing += (trailing.empty() ? "" : " ") + trailingLabel;
+      if (!words.empty() || !trailing.empty()) {
+        std::string line(static_cast<size_t>(left), ' ');
+        const int room = right - left - Columns(trailing) - 1;
+        line += Fit(words, std::max(room, 0)) + " " + trailing;
+        body.push_back(line);
+      }
+      body.push_back(std::string(static_cast<size_t>(left), ' ') +
+                     Bar(bar, right - left));
+    }
+    first = end;
+  }
+  if (body.empty()) body.emplace_back();
+  return Framed(window.title, body, inner);
+}
+
+std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
+                                  bool initials, int columns) {
+  std::vector<std::string> buttons;
+  int buttonColumns = 0;
+  for (size_t i = 0; i < alert.buttons.size(); ++i) {
+    const std::string label = Sanitize(alert.buttons[i]);
+    std::string face = label;
+    if (initials) {
+      const size_t first = FirstCharBytes(label);
+      face = TerminalScreen::kUnderlineOn + label.substr(0, first) +
+             TerminalScreen::kUnderlineOff + label.substr(first);
+    }
+    face = "[ " + face + " ]";
+    if (static_cast<int>(i) == highlighted)
+      face = TerminalScreen::kReverseOn + face + TerminalScreen::kReverseOff;
+    buttonColumns += Columns(face) + (i > 0 ? 2 : 0);
+    buttons.push_back(face);
+  }
+  int inner = std::max(kAlertTextColumns, buttonColumns + 2);
+  inner = std::min(inner, std::max(columns - 4, 10));
+
+  std::vector<std::string> body;
+  body.emplace_back();
+  for (const std::string& line : Wrap(alert.text, inner - 2))
+    body.push_back(" " + line);
+  body.emplace_back();
+  std::string row;
+  for (size_t i = 0; i < buttons.size(); ++i)
+    row += (i > 0 ? "  " : "") + buttons[i];
+  const int pad = std::max(inner - Columns(row), 0);
+  body.push_back(std::string(static_cast<size_t>(pad), ' ') + row);
+
+  const char* icon = "";
+  switch (alert.type) {
+    case B_INFO_ALERT: icon = "(i) "; break;
+    case B_IDEA_ALERT: icon = "(?) "; break;
+    case B_WARNING_ALERT:
+    case B_STOP_ALERT: icon = "(!) "; break;
+    case B_EMPTY_ALERT: break;
+  }
+  std::vector<std::string> lines = Framed(icon + alert.title, body, inner);
+  std::string hint = "\u2190\u2192/Tab move \u00B7 Enter chooses \u00B7 "
+                     "1-" + std::to_string(alert.buttons.size());
+  if (initials) hint += " or initial";
+  hint += " \u00B7 Esc dismisses";
+  lines.push_back(TerminalScreen::kDimOn + (" " + hint) +
+                  TerminalScreen::kDimOff);
+  return lines;
+}
+
+std::vector<std::string> DistinctInitials(
+    const std::vector<std::string>& labels) {
+  std::vector<std::string> initials;
+  for (const std::string& label : labels) {
+    const std::string safe = Sanitize(label);
+    std::string first = safe.substr(0, FirstCharBytes(safe));
+    if (first.empty()) return {};
+    if (first.size() == 1 && first[0] >= 'A' && first[0] <= 'Z')
+      first[0] = static_cast<char>(first[0] - 'A' + 'a');
+    if (std::find(initials.begin(), initials.end(), first) != initials.end())
+      return {};
+    initials.push_back(first);
+  }
+  return initials;
+}
+
+}  // namespace BPrivate

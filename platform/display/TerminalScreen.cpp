@@ -1,0 +1,140 @@
+#include "display/TerminalScreen.h"
+
+#include "display/TerminalSignals.h"
+#include "display/TerminalText.h"
+
+#include <cerrno>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace BPrivate {
+namespace {
+
+constexpr const char* kSaveCursor = "\x1b" "7";
+constexpr const char* kRestoreCursor = "\x1b" "8";
+constexpr const char* kHideCursor = "\x1b[?25l";
+constexpr const char* kShowCursor = "\x1b[?25h";
+constexpr const char* kIndex = "\x1b" "D";  // down one line, scrolling
+constexpr const char* kNextLine = "\x1b[B\r\x1b[2K";
+constexpr const char* kClearBelow = "\x1b[B\r\x1b[J";
+// CAN first: it ends any sequence a draw was halfway through.
+constexpr const char kRestoreRegion[] =
+    "\x18\x1b[0m\x1b" "8\x1b[B\r\x1b[J\x1b" "8\x1b[?25h";
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(int tty) : fTty(tty) { ReadSize(); }
+
+void TerminalScreen::SetLayer(Layer layer, Builder builder) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fLayers[layer] = std::move(builder);
+  Redraw(false);
+}
+
+void TerminalScreen::Resized() {
+  std::lock_guard<std::mutex> hold(fLock);
+  ReadSize();
+  // The terminal may have rewrapped or dropped lines: reserve again.
+  fReserved = 0;
+  Redraw(true);
+}
+
+void TerminalScreen::Bell() {
+  std::lock_guard<std::mutex> hold(fLock);
+  Write("\a");
+}
+
+void TerminalScreen::Release() {
+  std::lock_guard<std::mutex> hold(fLock);
+  for (Builder& layer : fLayers) layer = nullptr;
+  Redraw(false);
+}
+
+void TerminalScreen::ReadSize() {
+  winsize size{};
+  if (::ioctl(fTty, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+      size.ws_row > 0) {
+    fColumns = size.ws_col;
+    fRows = size.ws_row;
+  }
+}
+
+void TerminalScreen::Redraw(bool clearAll) {
+  std::vector<std::string> lines;
+  const int width = fColumns > 1 ? fColumns - 1 : 1;
+  for (const Builder& layer : fLayers) {
+    if (!layer) continue;
+    for (std::string& line : layer(width)) lines.push_back(std::move(line));
+  }
+  // The region stays below the cursor's own line.
+  const int most = fRows > 1 ? fRows - 1 : 1;
+  if (static_cast<int>(lines.size()) > most)
+    lines.resize(static_cast<size_t>(most));
+  const int count = static_cast<int>(lines.size());
+  if (count == 0 && fDrawn == 0 && !clearAll) return;
+
+  std::string out;
+  if (clearAll && fAnchored && fDrawn > 0) {
+    out += kRestoreCursor;
+    out += kClearBelow;
+    fDrawn = 0;
+  }
+  if (count > fReserved) {
+    if (fAnchored) out += kRestoreCursor;
+    for (int i = 0; i < count; ++i) out += kIndex;
+    out += "\x1b[" + std::to_string(count) + "A";
+    out += kSaveCursor;
+    fAnchored = true;
+    fReserved = count;
+  }
+  if (!fAnchored) return;
+  out += kRestoreCursor;
+  if (count > 0) out += kHideCursor;
+  for (const std::string& line : lines) {
+    out += kNextLine;
+    out += Render(line);
+  }
+  if (count < fDrawn) out += kClearBelow;
+  out += kRestoreCursor;
+  if (count == 0) out += kShowCursor;
+  fDrawn = count;
+  if (count > 0) {
+    TerminalSignals::SetRestoreBytes(kRestoreRegion, sizeof kRestoreRegion - 1);
+  } else {
+    TerminalSignals::SetRestoreBytes("", 0);
+  }
+  Write(out);
+}
+
+std::string TerminalScreen::Render(const std::string& line) const {
+  const int width = fColumns > 1 ? fColumns - 1 : 1;
+  std::string out;
+  for (char c : Clip(line, width)) {
+    switch (c) {
+      case kReverseOn: out += "\x1b[7m"; break;
+      case kReverseOff: out += "\x1b[27m"; break;
+      case kUnderlineOn: out += "\x1b[4m"; break;
+      case kUnderlineOff: out += "\x1b[24m"; break;
+      case kDimOn: out += "\x1b[2m"; break;
+      case kDimOff: out += "\x1b[22m"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+  }
+  out += "\x1b[0m";
+  return out;
+}
+
+void TerminalScreen::Write(const std::string& bytes) {
+  const char* at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fTty, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace BPrivate

@@ -1,0 +1,120 @@
+#include "display/TerminalSignals.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace BPrivate {
+namespace {
+
+constexpr int kFatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+struct RestoreBuffer {
+  char bytes[TerminalSignals::kMaxRestore];
+  size_t size = 0;
+};
+
+// The process's one terminal display's state, read by the handlers.
+struct State {
+  std::atomic<int> tty{-1};
+  std::atomic<int> wake{-1};
+  std::atomic<bool> raw{false};
+  termios modes{};
+  // Two buffers, so a handler never reads one being rewritten.
+  RestoreBuffer restore[2];
+  std::atomic<int> current{0};
+  std::atomic<bool> resized{false};
+  struct sigaction previous[NSIG]{};
+  bool installed[NSIG]{};
+};
+State gState;
+
+void WriteAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void OnFatal(int signal) {
+  const int savedErrno = errno;
+  const int tty = gState.tty.load();
+  if (tty >= 0) {
+    if (gState.raw.load()) ::tcsetattr(tty, TCSANOW, &gState.modes);
+    const RestoreBuffer& restore = gState.restore[gState.current.load()];
+    WriteAll(tty, restore.bytes, restore.size);
+  }
+  // Raised again under the previous action (the default: the process
+  // ends) once this handler returns and the signal is unblocked.
+  ::sigaction(signal, &gState.previous[signal], nullptr);
+  ::raise(signal);
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  const int savedErrno = errno;
+  gState.resized.store(true);
+  const int wake = gState.wake.load();
+  if (wake >= 0) {
+    const char byte = 'w';
+    [[maybe_unused]] ssize_t ignored = ::write(wake, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+void Catch(int signal, void (*handler)(int), bool unlessIgnored) {
+  struct sigaction previous{};
+  ::sigaction(signal, nullptr, &previous);
+  if (unlessIgnored && previous.sa_handler == SIG_IGN) return;
+  struct sigaction action{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  gState.previous[signal] = previous;
+  gState.installed[signal] = true;
+  ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void TerminalSignals::Install(int ttyFd, int wakeFd) {
+  gState.tty.store(ttyFd);
+  gState.wake.store(wakeFd);
+  for (int signal : kFatal) Catch(signal, OnFatal, true);
+  Catch(SIGWINCH, OnResize, false);
+}
+
+void TerminalSignals::Uninstall() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (!gState.installed[signal]) continue;
+    ::sigaction(signal, &gState.previous[signal], nullptr);
+    gState.installed[signal] = false;
+  }
+  gState.tty.store(-1);
+  gState.wake.store(-1);
+}
+
+void TerminalSignals::SetRawModes(const termios& modes) {
+  gState.raw.store(false);
+  gState.modes = modes;
+  gState.raw.store(true);
+}
+
+void TerminalSignals::ClearRawModes() { gState.raw.store(false); }
+
+void TerminalSignals::SetRestoreBytes(const char* bytes, size_t size) {
+  const int next = 1 - gState.current.load();
+  RestoreBuffer& buffer = gState.restore[next];
+  buffer.size = size < kMaxRestore ? size : kMaxRestore;
+  std::memcpy(buffer.bytes, bytes, buffer.size);
+  gState.current.store(next);
+}
+
+bool TerminalSignals::TakeResized() { return gState.resized.exchange(false); }
+
+}  // namespace BPrivate

@@ -1,0 +1,163 @@
+#include "display/TerminalText.h"
+
+namespace BPrivate {
+namespace {
+
+constexpr char32_t kInvalid = 0xFFFFFFFF;
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Decodes one code point at `at`, advancing it; kInvalid (one byte
+// consumed) for a malformed, overlong, surrogate or out-of-range sequence.
+char32_t Decode(std::string_view text, size_t& at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  }
+  int length;
+  char32_t c;
+  char32_t least;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2; c = lead & 0x1F; least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3; c = lead & 0x0F; least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4; c = lead & 0x07; least = 0x10000;
+  } else {
+    ++at;
+    return kInvalid;
+  }
+  if (at + static_cast<size_t>(length) > text.size()) {
+    ++at;
+    return kInvalid;
+  }
+  for (int i = 1; i < length; ++i) {
+    const unsigned char next = byte(at + static_cast<size_t>(i));
+    if ((next & 0xC0) != 0x80) {
+      ++at;
+      return kInvalid;
+    }
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++at;
+    return kInvalid;
+  }
+  at += static_cast<size_t>(length);
+  return c;
+}
+
+bool Harmful(char32_t c) {
+  return c == kInvalid || c < 0x20 || c == 0x7F ||
+         (c >= 0x80 && c <= 0x9F) ||              // C1 controls
+         (c >= 0x202A && c <= 0x202E) ||          // bidi embeddings
+         (c >= 0x2066 && c <= 0x2069);            // bidi isolates
+}
+
+}  // namespace
+
+std::string Sanitize(std::string_view text) {
+  std::string safe;
+  safe.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t start = at;
+    const char32_t c = Decode(text, at);
+    if (c == '\t') {
+      safe += ' ';
+    } else if (Harmful(c)) {
+      safe += kReplacement;
+    } else {
+      safe.append(text.substr(start, at - start));
+    }
+  }
+  return safe;
+}
+
+int CodePointColumns(char32_t c) {
+  if (c < 0x20) return 0;  // only the screen's own style marks get here
+  if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) ||
+      (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x20D0 && c <= 0x20FF))
+    return 0;
+  if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+      (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+      (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD))
+    return 2;
+  return 1;
+}
+
+int Columns(std::string_view safe) {
+  int columns = 0;
+  size_t at = 0;
+  while (at < safe.size()) columns += CodePointColumns(Decode(safe, at));
+  return columns;
+}
+
+std::string Clip(std::string_view safe, int columns) {
+  int used = 0;
+  size_t at = 0;
+  while (at < safe.size()) {
+    size_t next = at;
+    const int width = CodePointColumns(Decode(safe, next));
+    if (used + width > columns) break;
+    used += width;
+    at = next;
+  }
+  return std::string(safe.substr(0, at));
+}
+
+std::string Fit(std::string_view safe, int columns) {
+  std::string fitted = Clip(safe, columns);
+  const int used = Columns(fitted);
+  if (used < columns) fitted.append(static_cast<size_t>(columns - used), ' ');
+  return fitted;
+}
+
+std::vector<std::string> Wrap(std::string_view text, int columns) {
+  std::vector<std::string> lines;
+  if (columns < 1) columns = 1;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string paragraph = Sanitize(text.substr(start, end - start));
+    std::string line;
+    int lineColumns = 0;
+    size_t at = 0;
+    while (at < paragraph.size()) {
+      size_t wordEnd = paragraph.find(' ', at);
+      if (wordEnd == std::string::npos) wordEnd = paragraph.size();
+      std::string word = paragraph.substr(at, wordEnd - at);
+      at = wordEnd + 1;
+      int wordColumns = Columns(word);
+      if (!line.empty() && lineColumns + 1 + wordColumns > columns) {
+        lines.push_back(line);
+        line.clear();
+        lineColumns = 0;
+      }
+      while (wordColumns > columns) {  // a word longer than a line
+        std::string head = Clip(word, columns);
+        if (head.empty()) break;  // a wide character in a 1-column line
+        lines.push_back(head);
+        word.erase(0, head.size());
+        wordColumns = Columns(word);
+      }
+      if (!line.empty()) {
+        line += ' ';
+        ++lineColumns;
+      }
+      line += word;
+      lineColumns += wordColumns;
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace BPrivate
