@@ -1,0 +1,242 @@
+// The progress window: its layout, its message protocol, and where it
+// opens and what it stores in the settings file.
+#include "AddOnTest.h"
+
+#include "progressWin.h"
+
+#include <AppDefs.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace qdtest {
+namespace {
+
+using ::testing::ElementsAre;
+
+class ProgressWinTest : public AddOnTest {
+ protected:
+  // Runs a window of its own through `messages` and its quit request.
+  void Drive(const std::vector<BMessage>& messages) {
+    progressWin* window = new progressWin();
+    window->Show();
+    for (const BMessage& m : messages) window->PostMessage(new BMessage(m));
+    thread_id thread = window->Thread();
+    window->PostMessage(B_QUIT_REQUESTED);
+    status_t exitValue;
+    wait_for_thread(thread, &exitValue);
+  }
+  BPoint StoredPoint() {
+    BMessage settings;
+    BPoint point(-1, -1);
+    EXPECT_TRUE(ReadSettings(&settings));
+    EXPECT_EQ(settings.FindPoint("ProgressWinPoint", &point), B_OK);
+    EXPECT_EQ(settings.CountNames(B_ANY_TYPE), 1);
+    EXPECT_EQ(settings.what, 0u);
+    return point;
+  }
+};
+
+BMessage Max(float value) {
+  BMessage m('smax');
+  m.AddFloat("SetMaxValue", value);
+  return m;
+}
+BMessage Step(const char* name) {
+  BMessage m('udte');
+  if (name != nullptr) m.AddString("filename", name);
+  return m;
+}
+
+TEST_F(ProgressWinTest, IsLaidOutAsTheSmallRemovalWindow) {
+  NotFirstRun();
+  Drive({});
+  WindowSnapshot first = display->History(0).front();
+  EXPECT_EQ(first.title, "Quelldrop");
+  EXPECT_EQ(first.type, B_TITLED_WINDOW);
+  EXPECT_EQ(first.flags, 0x62u);
+  EXPECT_EQ(first.frame, BRect(100, 100, 300, 160));
+  EXPECT_FALSE(first.visible);
+
+  WindowSnapshot shown = display->History(0).back();
+  ASSERT_EQ(shown.views.size(), 4u);
+  const ViewState& main = shown.views[0];
+  EXPECT_EQ(main.name, "main");
+  EXPECT_EQ(main.kind, ViewState::kPlain);
+  EXPECT_EQ(main.parent, -1);
+  EXPECT_EQ(main.frame, BRect(0, 0, 400, 400));
+  EXPECT_TRUE(main.hasViewColor);
+  EXPECT_EQ(main.viewColor, make_color(216, 216, 216, 0));
+  struct Expected {
+    const char* name;
+    ViewState::Kind kind;
+    BRect frame;
+    const char* text;
+  } children[] = {
+      {"Removing\xE2\x80\xA6", ViewState::kString, BRect(5, 0, 65, 20),
+       "Removing\xE2\x80\xA6"},
+      {"filename", ViewState::kString, BRect(65, 0, 195, 20), ""},
+      {"removal progress", ViewState::kStatusBar, BRect(5, 20, 195, 40), ""},
+  };
+  for (size_t i = 0; i < 3; i++) {
+    SCOPED_TRACE(children[i].name);
+    const ViewState& v = shown.views[i + 1];
+    EXPECT_EQ(v.name, children[i].name);
+    EXPECT_EQ(v.kind, children[i].kind);
+    EXPECT_EQ(v.parent, 0);
+    EXPECT_EQ(v.frame, children[i].frame);
+    EXPECT_EQ(v.text, children[i].text);
+  }
+  const ViewState& bar = shown.views[3];
+  EXPECT_EQ(bar.label, "");
+  EXPECT_EQ(bar.trailingLabel, "");
+  EXPECT_EQ(bar.value, 0);
+  EXPECT_EQ(bar.maxValue, 100);
+}
+
+TEST_F(ProgressWinTest, HandlesItsProtocolAndIgnoresTheRest) {
+  NotFirstRun();
+  BMessage noField('smax');
+  BMessage wrongType('smax');
+  wrongType.AddInt32("SetMaxValue", 3);
+  struct Case {
+    const char* name;
+    std::vector<BMessage> messages;
+    float value, max;  // the bar's fill as shown, its maximum
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"udte before any smax counts against 100", {Step("a"), Step("b")},
+       2, 100, {"a", "b"}},
+      {"more udte than the total: the bar stays full",
+       {Max(1), Step("a"), Step("b")}, 1, 1, {"a", "b"}},
+      {"a second smax keeps the value", {Max(5), Step("a"), Max(9)}, 1, 9,
+       {"a"}},
+      {"udte without filename still advances", {Max(2), Step("a"),
+       Step(nullptr)}, 2, 2, {"a"}},
+      {"smax without its field, or of another type",
+       {noField, wrongType, Step("a")}, 1, 100, {"a"}},
+      {"other codes are ignored",
+       {BMessage('abcd'), BMessage(B_ARGV_RECEIVED), Max(1), Step("a")}, 1,
+       1, {"a"}},
+  };
+  int32 window = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drive(c.messages);
+    // What the bar shows: the platform may count on beyond a full bar.
+    ViewState bar = FinalBar(window);
+    EXPECT_EQ(std::min(bar.value, bar.maxValue), c.value);
+    EXPECT_EQ(bar.maxValue, c.max);
+    EXPECT_EQ(Labels(window), c.labels);
+    EXPECT_TRUE(display->History(window).back().closed);
+    window++;
+  }
+}
+
+TEST_F(ProgressWinTest, QuitMessageWritesThePositionAndCloses) {
+  NotFirstRun();
+  progressWin* window = new progressWin();
+  window->MoveTo(BPoint(40, 50));
+  window->Show();
+  thread_id thread = window->Thread();
+  window->PostMessage('quit');
+  status_t exitValue;
+  wait_for_thread(thread, &exitValue);
+  EXPECT_TRUE(display->History(0).back().closed);
+  EXPECT_EQ(StoredPoint(), BPoint(40, 50));
+}
+
+TEST_F(ProgressWinTest, OpensWhereTheSettingsFileSaysAndStoresWhereItWas) {
+  BMessage point;
+  point.AddPoint("ProgressWinPoint", BPoint(321, 222));
+  BMessage offScreen;
+  offScreen.AddPoint("ProgressWinPoint", BPoint(-5000, 9000));
+  BMessage wrongType;
+  wrongType.AddInt32("ProgressWinPoint", 7);
+  BMessage extra;
+  extra.AddPoint("ProgressWinPoint", BPoint(10, 20));
+  extra.AddString("Other", "dropped at the next write");
+  struct Case {
+    const char* name;
+    const BMessage* stored;  // null: the raw bytes below
+    std::string bytes;
+    BPoint expected;
+  } cases[] = {
+      {"the first run's empty message", nullptr, "", BPoint(100, 100)},
+      {"a stored point", &point, "", BPoint(321, 222)},
+      {"a point off the screen", &offScreen, "", BPoint(-5000, 9000)},
+      {"a field of that name of another type", &wrongType, "",
+       BPoint(100, 100)},
+      {"another field beside the point", &extra, "", BPoint(10, 20)},
+      {"an empty file", nullptr, std::string(), BPoint(100, 100)},
+      {"garbage", nullptr, std::string("\x00\xffgarbage\x01\x02", 11),
+       BPoint(100, 100)},
+  };
+  int32 window = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stored != nullptr) {
+      WriteSettings(*c.stored);
+    } else if (std::string(c.name) == "the first run's empty message") {
+      WriteSettings(BMessage());
+    } else {
+      tree.File("config/Kelvora.Quelldrop", c.bytes);
+    }
+    tree.File("x");
+    display->QueueAnswer(kRemove);
+    Run({tree.Path("x")});
+    EXPECT_EQ(display->Alerts().back().alert.buttons.size(), 2u)
+        << "a file that opens counts as present: no notice";
+    std::vector<WindowSnapshot> history = display->History(window);
+    for (const WindowSnapshot& s : history)
+      if (s.visible) {
+        EXPECT_EQ(s.frame.LeftTop(), c.expected);
+      }
+    EXPECT_EQ(history.back().frame.Width(), 200);
+    EXPECT_EQ(history.back().frame.Height(), 60);
+    EXPECT_EQ(StoredPoint(), c.expected);
+    window++;
+  }
+}
+
+TEST_F(ProgressWinTest, NextWindowOpensWhereTheUserLeftTheLastOne) {
+  NotFirstRun();
+  tree.Wide("w", 2, 20);
+  bool moved = false;
+  display->SetWindowHook([&](int32 window, const WindowSnapshot& s) {
+    const ViewState* label = s.View("filename");
+    if (!moved && window == 0 && label != nullptr && !label->text.empty()) {
+      moved = true;
+      display->MoveAsUser(0, BPoint(400, 300));
+    }
+  });
+  display->QueueAnswer(kRemove);
+  Run({tree.Path("w")});
+  display->SetWindowHook(nullptr);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(StoredPoint(), BPoint(400, 300));
+
+  tree.File("x");
+  display->QueueAnswer(kRemove);
+  Run({tree.Path("x")});
+  for (const WindowSnapshot& s : display->History(1))
+    if (s.visible) {
+      EXPECT_EQ(s.frame.LeftTop(), BPoint(400, 300));
+    }
+}
+
+TEST_F(ProgressWinTest, WithoutASettingsDirectoryOpensAtTheDefaultAndWritesNothing) {
+  UseConfig(tree.Path("no-such-folder"));
+  tree.File("x");
+  display->QueueAnswer(kRemove);
+  Run({tree.Path("x")});
+  ASSERT_EQ(display->CountAlerts(), 1) << "no notice";
+  EXPECT_EQ(display->History(0).back().frame.LeftTop(), BPoint(100, 100));
+  EXPECT_TRUE(display->History(0).back().closed);
+  EXPECT_FALSE(tree.Exists("no-such-folder"));
+  EXPECT_FALSE(tree.Exists("x"));
+}
+
+}  // namespace
+}  // namespace qdtest
