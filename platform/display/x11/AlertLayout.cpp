@@ -1,0 +1,154 @@
+#include "display/x11/AlertLayout.h"
+
+#include "display/x11/Utf8Text.h"
+
+#include <algorithm>
+
+namespace BPrivate {
+
+namespace {
+
+constexpr int kStripWidth = 30;
+constexpr int kIconSize = 32;
+constexpr int kMargin = 10;
+constexpr int kButtonGap = 10;
+constexpr int kButtonPadding = 20;  // label to frame, both sides together
+constexpr int kUsualButtonWidth = 75;
+constexpr int kDefaultRing = 3;  // the default button's outer frame
+
+char32_t Folded(char32_t c) {
+  return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+// Appends `word` to `lines`, cutting it where it overflows a line.
+void AppendLongWord(std::string_view word, int width,
+                    const TextMeasure& measure,
+                    std::vector<std::string>* lines) {
+  std::string line;
+  for (size_t pos = 0; pos < word.size();) {
+    size_t start = pos;
+    NextCodePoint(word, &pos);
+    std::string longer = line;
+    longer.append(word.substr(start, pos - start));
+    if (!line.empty() && measure(longer) > width) {
+      lines->push_back(line);
+      line.assign(word.substr(start, pos - start));
+    } else {
+      line = longer;
+    }
+  }
+  lines->push_back(line);
+}
+
+void WrapParagraph(std::string_view paragraph, int width,
+                   const TextMeasure& measure,
+                   std::vector<std::string>* lines) {
+  std::string line;
+  bool any = false;
+  size_t pos = 0;
+  while (pos <= paragraph.size()) {
+    size_t end = paragraph.find(' ', pos);
+    if (end == std::string_view::npos) end = paragraph.size();
+    std::string_view word = paragraph.substr(pos, end - pos);
+    pos = end + 1;
+    if (word.empty() && any) continue;
+    std::string candidate = line.empty() ? std::string(word)
+                                         : line + " " + std::string(word);
+    if (measure(candidate) <= width) {
+      line = candidate;
+    } else if (!line.empty() && measure(word) <= width) {
+      lines->push_back(line);
+      line.assign(word);
+    } else {
+      if (!line.empty()) lines->push_back(line);
+      AppendLongWord(word, width, measure, lines);
+      line = lines->back();
+      lines->pop_back();
+    }
+    any = true;
+  }
+  lines->push_back(line);
+}
+
+}  // namespace
+
+std::vector<std::string> WrapText(std::string_view text, int width,
+                                  const TextMeasure& measure) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (true) {
+    size_t end = text.find('\n', pos);
+    std::string_view paragraph = text.substr(
+        pos, end == std::string_view::npos ? std::string_view::npos
+                                           : end - pos);
+    WrapParagraph(SanitizedUtf8(paragraph), width, measure, &lines);
+    if (end == std::string_view::npos) break;
+    pos = end + 1;
+  }
+  return lines;
+}
+
+int32 ButtonForInitial(const std::vector<std::string>& labels, char32_t key) {
+  std::vector<char32_t> initials;
+  for (const std::string& label : labels) {
+    size_t pos = 0;
+    initials.push_back(label.empty() ? 0 : Folded(NextCodePoint(label, &pos)));
+  }
+  for (size_t i = 0; i < initials.size(); ++i) {
+    if (std::count(initials.begin(), initials.end(), initials[i]) > 1)
+      return -1;
+  }
+  auto found = std::find(initials.begin(), initials.end(), Folded(key));
+  if (key == 0 || found == initials.end()) return -1;
+  return static_cast<int32>(found - initials.begin());
+}
+
+AlertLayout LayOutAlert(const AlertModel& alert, const TextMeasure& measure,
+                        int lineHeight) {
+  AlertLayout layout;
+  layout.lineHeight = lineHeight;
+  bool hasIcon = alert.type != B_EMPTY_ALERT;
+  layout.textLeft = hasIcon ? kStripWidth + kIconSize : kMargin;
+  layout.textTop = kMargin;
+  layout.lines = WrapText(alert.text, kAlertTextWidth, measure);
+
+  std::vector<int> widths;
+  int widest = 0;
+  for (const std::string& label : alert.buttons) {
+    widths.push_back(measure(label) + kButtonPadding);
+    widest = std::max(widest, widths.back());
+  }
+  for (int& w : widths) {
+    switch (alert.width) {
+      case B_WIDTH_FROM_WIDEST: w = std::max(widest, kUsualButtonWidth); break;
+      case B_WIDTH_FROM_LABEL: break;
+      case B_WIDTH_AS_USUAL: w = std::max(w, kUsualButtonWidth); break;
+    }
+  }
+  int rowWidth = kDefaultRing;
+  for (int w : widths) rowWidth += w + kButtonGap;
+
+  layout.width = std::max(layout.textLeft + kAlertTextWidth + kMargin,
+                          (hasIcon ? kStripWidth : 0) + kMargin + rowWidth);
+  int textBottom =
+      layout.textTop + static_cast<int>(layout.lines.size()) * lineHeight;
+  int top = textBottom + kMargin + kDefaultRing;
+  if (hasIcon) {
+    layout.strip = {0, 0, kStripWidth, 0};
+    layout.icon = {kStripWidth - kIconSize / 2 + 4, kMargin, kIconSize,
+                   kIconSize};
+    top = std::max(top, layout.icon.Bottom() + kMargin + kDefaultRing);
+  }
+  int buttonHeight = lineHeight + 12;
+  int right = layout.width - kMargin - kDefaultRing;
+  layout.buttons.resize(widths.size());
+  for (size_t i = widths.size(); i-- > 0;) {
+    layout.buttons[i] = {right - widths[i], top, widths[i], buttonHeight};
+    right -= widths[i] + kButtonGap;
+  }
+  layout.height = top + buttonHeight + kDefaultRing + kMargin;
+  layout.strip.height = layout.height;
+  return layout;
+}
+
+}  // namespace BPrivate

@@ -1,0 +1,46 @@
+// Where an alert's parts go: the icon strip, the wrapped text and the
+// buttons at the bottom right, the last (default) one marked. Pure
+// geometry over a text measure, so it is the same whatever draws it.
+#pragma once
+
+#include "display/Display.h"
+#include "display/x11/PixelRect.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace BPrivate {
+
+// The width in pixels of a run of text in the alert's font.
+using TextMeasure = std::function<int(std::string_view)>;
+
+struct AlertLayout {
+  int width = 0;
+  int height = 0;
+  PixelRect strip;  // the darker band at the left; empty for no icon
+  PixelRect icon;
+  int textLeft = 0;
+  int textTop = 0;
+  int lineHeight = 0;
+  std::vector<std::string> lines;
+  std::vector<PixelRect> buttons;  // in the alert's order
+};
+
+// Text width of an alert of the usual width.
+constexpr int kAlertTextWidth = 310;
+
+AlertLayout LayOutAlert(const AlertModel& alert, const TextMeasure& measure,
+                        int lineHeight);
+
+// Breaks `text` into lines no wider than `width`: at its own line feeds,
+// then between words, and inside a word that is wider than a line.
+std::vector<std::string> WrapText(std::string_view text, int width,
+                                  const TextMeasure& measure);
+
+// The button whose label starts with `key` (case-insensitive), or -1,
+// also when two labels start alike.
+int32 ButtonForInitial(const std::vector<std::string>& labels, char32_t key);
+
+}  // namespace BPrivate

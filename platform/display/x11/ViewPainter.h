@@ -1,0 +1,26 @@
+// Draws a window's views as the platform shows them: each in model
+// order, clipped to its parent, plain views in their view colour, labels
+// in the plain font, status bars as a sunken frame filling with the bar
+// colour.
+#pragma once
+
+#include "display/x11/PixelRect.h"
+#include "display/x11/X11Painter.h"
+
+#include "display/WindowModel.h"
+
+#include <vector>
+
+namespace BPrivate {
+
+// The colour of a window where no view covers it.
+constexpr rgb_color kPanelColor{216, 216, 216, 255};
+
+void PaintViews(X11Painter& painter, const std::vector<ViewState>& views,
+                const PixelRect& bounds);
+
+// How much of a bar `width` pixels wide is filled: none at zero or
+// below, all at the maximum or beyond.
+int FilledWidth(float value, float maxValue, int width);
+
+}  // namespace BPrivate

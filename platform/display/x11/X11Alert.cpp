@@ -1,0 +1,194 @@
+#include "display/x11/X11Alert.h"
+
+#include "display/x11/AlertIcons.h"
+#include "display/x11/ViewPainter.h"
+
+#include <InterfaceDefs.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace BPrivate {
+
+namespace {
+
+constexpr rgb_color kBlack{0, 0, 0, 255};
+constexpr rgb_color kWhite{255, 255, 255, 255};
+constexpr rgb_color kStripColor{184, 184, 184, 255};
+constexpr rgb_color kStripEdge{160, 160, 160, 255};
+constexpr rgb_color kButtonFace{232, 232, 232, 255};
+constexpr rgb_color kButtonPressed{176, 176, 176, 255};
+constexpr rgb_color kButtonShadow{152, 152, 152, 255};
+constexpr rgb_color kFrame{96, 96, 96, 255};
+constexpr rgb_color kFocusMark{0, 0, 229, 255};
+
+constexpr uint32 kAlertFlags =
+    B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE;
+
+PixelRect Centred(const AlertLayout& layout, const X11Context& context) {
+  return {(context.ScreenWidth() - layout.width) / 2,
+          (context.ScreenHeight() - layout.height) / 2, layout.width,
+          layout.height};
+}
+
+// The character a key stands for, or 0.
+char32_t KeyCharacter(KeySym symbol) {
+  if (symbol >= 0x20 && symbol < 0x100) return static_cast<char32_t>(symbol);
+  if ((symbol & 0xFF000000) == 0x01000000)
+    return static_cast<char32_t>(symbol & 0x00FFFFFF);
+  return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Alert> X11Alert::Make(X11Context& context,
+                                         const AlertModel& alert,
+                                         std::promise<int32> answer) {
+  TextMeasure measure = [&context](std::string_view text) {
+    return context.TextWidth(text);
+  };
+  XftFont* font = context.Font();
+  AlertLayout layout =
+      LayOutAlert(alert, measure, font->ascent + font->descent + 2);
+  return std::unique_ptr<X11Alert>(
+      new X11Alert(context, alert, std::move(layout), std::move(answer)));
+}
+
+X11Alert::X11Alert(X11Context& context, const AlertModel& alert,
+                   AlertLayout layout, std::promise<int32> answer)
+    : X11Surface(context, Centred(layout, context), kAlertFlags, true),
+      fAlert(alert),
+      fLayout(std::move(layout)),
+      fAnswer(std::move(answer)),
+      fFocus(static_cast<int32>(fAlert.buttons.size()) - 1) {
+  SetTitle(fAlert.title);
+  PublishButtons();
+  Redraw();
+  XMapRaised(Connection(), Id());
+}
+
+X11Alert::~X11Alert() { Answer(-1); }
+
+void X11Alert::Answer(int32 index) {
+  if (fAnswered) return;
+  fAnswered = true;
+  fAnswer.set_value(index);
+}
+
+void X11Alert::PublishButtons() {
+  std::vector<long> values;
+  for (const PixelRect& r : fLayout.buttons) {
+    values.insert(values.end(), {r.x, r.y, r.width, r.height});
+  }
+  XChangeProperty(Connection(), Id(), Context().Atoms().alertButtons,
+                  XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(values.data()),
+                  static_cast<int>(values.size()));
+}
+
+void X11Alert::OnMap(const XEvent&) {
+  // Keys go to the alert at once, with or without a window manager.
+  XSetInputFocus(Connection(), Id(), RevertToParent, CurrentTime);
+}
+
+void X11Alert::OnKeyPress(const XEvent& event) {
+  XKeyEvent key = event.xkey;
+  char text[8];
+  KeySym symbol = NoSymbol;
+  XLookupString(&key, text, sizeof text, &symbol, nullptr);
+  switch (symbol) {
+    case XK_Return:
+    case XK_KP_Enter:
+    case XK_space:
+      Answer(fFocus);
+      return;
+    case XK_Escape:
+      Answer(-1);
+      return;
+    case XK_Tab:
+      MoveFocus((key.state & ShiftMask) != 0 ? -1 : 1);
+      return;
+    case XK_ISO_Left_Tab:
+    case XK_Left:
+      MoveFocus(-1);
+      return;
+    case XK_Right:
+      MoveFocus(1);
+      return;
+    default:
+      break;
+  }
+  if ((key.state & (ControlMask | Mod1Mask)) != 0) return;
+  int32 index = ButtonForInitial(fAlert.buttons, KeyCharacter(symbol));
+  if (index >= 0) Answer(index);
+}
+
+void X11Alert::MoveFocus(int32 step) {
+  int32 count = static_cast<int32>(fAlert.buttons.size());
+  fFocus = (fFocus + step + count) % count;
+  Redraw();
+}
+
+int32 X11Alert::ButtonAt(int x, int y) const {
+  for (size_t i = 0; i < fLayout.buttons.size(); ++i) {
+    if (fLayout.buttons[i].Contains(x, y)) return static_cast<int32>(i);
+  }
+  return -1;
+}
+
+void X11Alert::OnButtonPress(const XEvent& event) {
+  if (event.xbutton.button != Button1) return;
+  fPressed = ButtonAt(event.xbutton.x, event.xbutton.y);
+  if (fPressed >= 0) Redraw();
+}
+
+void X11Alert::OnButtonRelease(const XEvent& event) {
+  if (event.xbutton.button != Button1 || fPressed < 0) return;
+  int32 pressed = fPressed;
+  fPressed = -1;
+  if (ButtonAt(event.xbutton.x, event.xbutton.y) == pressed) {
+    Answer(pressed);
+  } else {
+    Redraw();
+  }
+}
+
+void X11Alert::Paint(X11Painter& painter) {
+  painter.FillRect({0, 0, Width(), Height()}, kPanelColor);
+  if (!fLayout.strip.IsEmpty()) {
+    painter.FillRect(fLayout.strip, kStripColor);
+    painter.FillRect({fLayout.strip.Right() - 1, 0, 1, Height()}, kStripEdge);
+    PaintAlertIcon(painter, fAlert.type, fLayout.icon);
+  }
+  for (size_t i = 0; i < fLayout.lines.size(); ++i) {
+    int baseline = fLayout.textTop + static_cast<int>(i) * fLayout.lineHeight +
+                   painter.Ascent();
+    painter.DrawText(fLayout.textLeft, baseline, fLayout.lines[i], kBlack);
+  }
+  for (size_t i = 0; i < fLayout.buttons.size(); ++i)
+    PaintButton(painter, static_cast<int32>(i));
+}
+
+void X11Alert::PaintButton(X11Painter& painter, int32 index) const {
+  const PixelRect& r = fLayout.buttons[static_cast<size_t>(index)];
+  bool isDefault = index == static_cast<int32>(fLayout.buttons.size()) - 1;
+  if (isDefault) {
+    PixelRect ring = r.Inset(-3);
+    painter.Bevel(ring, kButtonShadow, kWhite);
+    painter.StrokeRect(ring.Inset(1), kStripColor, 2);
+  }
+  painter.FillRect(r, index == fPressed ? kButtonPressed : kButtonFace);
+  painter.StrokeRect(r, kFrame, isDefault ? 2 : 1);
+  PixelRect face = r.Inset(isDefault ? 2 : 1);
+  if (index != fPressed) painter.Bevel(face, kWhite, kButtonShadow);
+  const std::string& label = fAlert.buttons[static_cast<size_t>(index)];
+  int width = painter.TextWidth(label);
+  int x = r.x + (r.width - width) / 2;
+  int baseline = painter.CentredBaseline(r);
+  painter.DrawText(x, baseline, label, kBlack);
+  if (index == fFocus)
+    painter.FillRect({x, baseline + 2, width, 1}, kFocusMark);
+}
+
+}  // namespace BPrivate

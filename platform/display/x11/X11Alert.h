@@ -1,0 +1,62 @@
+// X11Alert: an alert as a dialog window, centred on the screen: an icon
+// strip at the left, the text wrapped to the alert's width, the buttons
+// at the bottom right with the last (default) one framed thicker.
+//
+// Choosing: a click on a button; Enter (or space) for the focused one,
+// at first the default; Tab and Shift-Tab (or the arrows) move the focus;
+// the first letter of a label when the labels' initials differ. Escape
+// and the window manager's close request answer -1: the alert was
+// dismissed without a button, which no caller takes as a yes.
+//
+// The answer goes to a promise that the alert's caller waits on; an alert
+// destroyed unanswered (the display shutting down) answers -1. Display
+// thread only.
+#pragma once
+
+#include "display/Display.h"
+#include "display/x11/AlertLayout.h"
+#include "display/x11/X11Surface.h"
+
+#include <future>
+#include <memory>
+
+namespace BPrivate {
+
+class X11Alert : public X11Surface {
+ public:
+  static std::unique_ptr<X11Alert> Make(X11Context& context,
+                                        const AlertModel& alert,
+                                        std::promise<int32> answer);
+  ~X11Alert() override;
+
+  bool IsAlive() const override { return !fAnswered; }
+
+  void OnMap(const XEvent& event) override;
+  void OnKeyPress(const XEvent& event) override;
+  void OnButtonPress(const XEvent& event) override;
+  void OnButtonRelease(const XEvent& event) override;
+
+ protected:
+  void OnCloseRequest() override { Answer(-1); }
+  void Paint(X11Painter& painter) override;
+
+ private:
+  X11Alert(X11Context& context, const AlertModel& alert, AlertLayout layout,
+           std::promise<int32> answer);
+
+  void Answer(int32 index);
+  void MoveFocus(int32 step);
+  int32 ButtonAt(int x, int y) const;
+  void PublishButtons();
+  void PaintIcon(X11Painter& painter) const;
+  void PaintButton(X11Painter& painter, int32 index) const;
+
+  AlertModel fAlert;
+  AlertLayout fLayout;
+  std::promise<int32> fAnswer;
+  bool fAnswered = false;
+  int32 fFocus;
+  int32 fPressed = -1;
+};
+
+}  // namespace BPrivate

@@ -1,0 +1,62 @@
+// X11Context: the display thread's connection to the X server, with
+// what every window drawn on it shares: the screen, the font, a GC, the
+// atoms and the colours allocated so far.
+//
+// Threading: made by OpenX11Display, then handed to the display thread,
+// which alone uses it (Xft is not thread-safe) and destroys it.
+#pragma once
+
+#include "display/x11/X11Atoms.h"
+
+#include <GraphicsDefs.h>
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace BPrivate {
+
+class X11Context {
+ public:
+  // Null and a one-line reason in `error` when the server does not
+  // answer or no font can be had.
+  static std::unique_ptr<X11Context> Open(std::string* error);
+  ~X11Context();
+  X11Context(const X11Context&) = delete;
+  X11Context& operator=(const X11Context&) = delete;
+
+  ::Display* Connection() const { return fDisplay; }
+  int Screen() const { return fScreen; }
+  Window Root() const { return RootWindow(fDisplay, fScreen); }
+  Visual* GetVisual() const { return DefaultVisual(fDisplay, fScreen); }
+  Colormap GetColormap() const { return DefaultColormap(fDisplay, fScreen); }
+  int Depth() const { return DefaultDepth(fDisplay, fScreen); }
+  int ScreenWidth() const { return DisplayWidth(fDisplay, fScreen); }
+  int ScreenHeight() const { return DisplayHeight(fDisplay, fScreen); }
+  XftFont* Font() const { return fFont; }
+  GC Gc() const { return fGc; }
+  const X11Atoms& Atoms() const { return fAtoms; }
+
+  // The advance of `text` in the font, as SanitizedUtf8 makes it.
+  int TextWidth(std::string_view text) const;
+
+  // The colour as Xft wants it; allocated once, kept until the end.
+  const XftColor& ColorFor(rgb_color color);
+
+ private:
+  X11Context() = default;
+
+  ::Display* fDisplay = nullptr;
+  int fScreen = 0;
+  XftFont* fFont = nullptr;
+  GC fGc = nullptr;
+  X11Atoms fAtoms;
+  std::unordered_map<uint32_t, XftColor> fColors;
+};
+
+}  // namespace BPrivate

@@ -1,0 +1,52 @@
+// X11Painter: shapes (Xlib) and text (Xft) on one back buffer, clipped
+// to one rectangle at a time. Display thread only; made for one frame.
+#pragma once
+
+#include "display/x11/PixelRect.h"
+#include "display/x11/X11Context.h"
+
+#include <GraphicsDefs.h>
+
+#include <string_view>
+
+namespace BPrivate {
+
+class X11Painter {
+ public:
+  X11Painter(X11Context& context, Drawable target, XftDraw* draw,
+             PixelRect bounds);
+  ~X11Painter();  // takes the clip off the shared GC
+  X11Painter(const X11Painter&) = delete;
+  X11Painter& operator=(const X11Painter&) = delete;
+
+  // Everything drawn afterwards stays inside `clip` (and the bounds).
+  void SetClip(const PixelRect& clip);
+
+  void FillRect(const PixelRect& rect, rgb_color color);
+  // A frame `thickness` pixels wide inside `rect`.
+  void StrokeRect(const PixelRect& rect, rgb_color color, int thickness = 1);
+  // One-pixel edges: `topLeft` along the top and left, `bottomRight`
+  // along the bottom and right (sunken when the top-left is darker).
+  void Bevel(const PixelRect& rect, rgb_color topLeft, rgb_color bottomRight);
+  void FillPolygon(const XPoint* points, int count, rgb_color color);
+  void FillEllipse(const PixelRect& rect, rgb_color color);
+
+  // Text from outside is drawn as SanitizedUtf8 makes it.
+  void DrawText(int x, int baseline, std::string_view text, rgb_color color);
+  int TextWidth(std::string_view text) const;
+  int Ascent() const;
+  int Descent() const;
+  int LineHeight() const { return Ascent() + Descent() + 2; }
+  // The baseline that centres a line of text in `rect`.
+  int CentredBaseline(const PixelRect& rect) const;
+
+ private:
+  void UseColor(rgb_color color);
+
+  X11Context& fContext;
+  Drawable fTarget;
+  XftDraw* fDraw;
+  PixelRect fBounds;
+};
+
+}  // namespace BPrivate

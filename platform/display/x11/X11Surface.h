@@ -1,0 +1,81 @@
+// X11Surface: one top-level X window with a back buffer, the part that
+// platform windows and alerts share. It is drawn whole into a pixmap and
+// copied to the screen, so there is no flicker; exposures only copy.
+//
+// Events reach it through the display's table from event type to
+// handler (kEventHandlers). Display thread only.
+#pragma once
+
+#include "display/x11/PixelRect.h"
+#include "display/x11/X11Context.h"
+#include "display/x11/X11Painter.h"
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace BPrivate {
+
+class X11Surface {
+ public:
+  virtual ~X11Surface();
+  X11Surface(const X11Surface&) = delete;
+  X11Surface& operator=(const X11Surface&) = delete;
+
+  Window Id() const { return fWindow; }
+  // False once the surface wants to be destroyed.
+  virtual bool IsAlive() const = 0;
+
+  // Event handlers; the defaults do nothing.
+  virtual void OnExpose(const XEvent& event);
+  virtual void OnConfigure(const XEvent&) {}
+  virtual void OnReparent(const XEvent&) {}
+  virtual void OnMap(const XEvent&) {}
+  virtual void OnClientMessage(const XEvent& event);
+  virtual void OnKeyPress(const XEvent&) {}
+  virtual void OnButtonPress(const XEvent&) {}
+  virtual void OnButtonRelease(const XEvent&) {}
+
+ protected:
+  // Flags as a window's (B_NOT_RESIZABLE, ...). `dialog` asks the window
+  // manager for a dialog's treatment.
+  X11Surface(X11Context& context, const PixelRect& frame, uint32 flags,
+             bool dialog);
+
+  // The window manager asked to close the window.
+  virtual void OnCloseRequest() {}
+  // Draws the whole surface into the back buffer.
+  virtual void Paint(X11Painter& painter) = 0;
+
+  void SetTitle(const std::string& title);
+  void SetFlags(uint32 flags);
+  // Sets the size (and the size hints that keep it when not resizable).
+  void Resize(int width, int height);
+  // Redraws the back buffer and puts it on screen.
+  void Redraw();
+  // Where the content's left-top corner is on the screen now.
+  XPoint ScreenPosition() const;
+
+  X11Context& Context() const { return fContext; }
+  ::Display* Connection() const { return fContext.Connection(); }
+  int Width() const { return fWidth; }
+  int Height() const { return fHeight; }
+  uint32 Flags() const { return fFlags; }
+
+ private:
+  void MakeBuffer();
+  void FreeBuffer();
+  void SetSizeHints(int x, int y);
+  void Present();
+
+  X11Context& fContext;
+  Window fWindow = None;
+  Pixmap fBuffer = None;
+  XftDraw* fDraw = nullptr;
+  int fWidth;
+  int fHeight;
+  uint32 fFlags;
+  bool fDialog;
+};
+
+}  // namespace BPrivate

@@ -1,0 +1,86 @@
+#include "display/x11/X11Window.h"
+
+#include "app/LooperPrivate.h"
+#include "display/x11/ViewPainter.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+
+#include <X11/Xutil.h>
+
+namespace BPrivate {
+
+WindowSnapshot WindowSnapshot::Take(WindowModel& model) {
+  WindowSnapshot state;
+  std::lock_guard<std::mutex> hold(model.lock);
+  state.title = model.title;
+  state.flags = model.flags;
+  state.frame = model.frame;
+  state.visible = model.visible;
+  state.closed = model.closed;
+  state.views = model.views;
+  model.dirty.store(false);
+  return state;
+}
+
+X11Window::X11Window(X11Context& context, std::shared_ptr<WindowModel> model,
+                     const WindowSnapshot& first)
+    : X11Surface(context, PixelRect::FromRect(first.frame), first.flags,
+                 false),
+      fModel(std::move(model)),
+      fKnown(first.frame) {
+  fState.title = first.title;
+  fState.flags = first.flags;
+  fState.frame = first.frame;
+  SetTitle(first.title);
+  Apply(first);
+}
+
+void X11Window::Apply(const WindowSnapshot& state) {
+  if (state.title != fState.title) SetTitle(state.title);
+  if (state.flags != fState.flags) SetFlags(state.flags);
+  PixelRect wanted = PixelRect::FromRect(state.frame);
+  PixelRect known = PixelRect::FromRect(fKnown);
+  if (wanted.width != known.width || wanted.height != known.height)
+    Resize(wanted.width, wanted.height);
+  if (wanted.x != known.x || wanted.y != known.y)
+    XMoveWindow(Connection(), Id(), wanted.x, wanted.y);
+  fKnown = state.frame;
+  fState = state;
+  Redraw();
+  if (state.visible && !fMapped) {
+    XMapRaised(Connection(), Id());
+    fMapped = true;
+  } else if (!state.visible && fMapped) {
+    XWithdrawWindow(Connection(), Id(), Context().Screen());
+    fMapped = false;
+  }
+}
+
+void X11Window::Paint(X11Painter& painter) {
+  PaintViews(painter, fState.views, {0, 0, Width(), Height()});
+}
+
+void X11Window::OnConfigure(const XEvent&) { TrackPosition(); }
+void X11Window::OnReparent(const XEvent&) { TrackPosition(); }
+void X11Window::OnMap(const XEvent&) { TrackPosition(); }
+
+void X11Window::TrackPosition() {
+  XPoint at = ScreenPosition();
+  PixelRect known = PixelRect::FromRect(fKnown);
+  if (at.x == known.x && at.y == known.y) return;
+  std::lock_guard<std::mutex> hold(fModel->lock);
+  // A frame the window's side changed since is a move still to be made;
+  // it wins over where the window was.
+  if (fModel->frame == fKnown) fModel->frame.OffsetTo(at.x, at.y);
+  fKnown.OffsetTo(at.x, at.y);
+}
+
+void X11Window::OnCloseRequest() {
+  if ((Flags() & B_NOT_CLOSABLE) != 0) return;
+  std::lock_guard<std::mutex> hold(fModel->lock);
+  if (fModel->target != nullptr)
+    PostMessageNoWait(fModel->target, new BMessage(B_QUIT_REQUESTED));
+}
+
+}  // namespace BPrivate

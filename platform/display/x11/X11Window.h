@@ -1,0 +1,62 @@
+// X11Window: a platform window shown as a real top-level X window.
+//
+// It takes copies of its model's state (under the model's lock, which
+// clears `dirty`), then places, maps and draws the X window from the
+// copy. Moves made by the user or the window manager are read back from
+// the server and written into the model's frame, so BWindow::Frame() is
+// true. Display thread only.
+#pragma once
+
+#include "display/WindowModel.h"
+#include "display/x11/X11Surface.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace BPrivate {
+
+// What the display draws a window from: its model's state at one moment.
+struct WindowSnapshot {
+  std::string title;
+  uint32 flags = 0;
+  BRect frame;
+  bool visible = false;
+  bool closed = false;
+  std::vector<ViewState> views;
+
+  // Copies the model's state and marks it clean.
+  static WindowSnapshot Take(WindowModel& model);
+};
+
+class X11Window : public X11Surface {
+ public:
+  X11Window(X11Context& context, std::shared_ptr<WindowModel> model,
+            const WindowSnapshot& first);
+
+  // Brings the X window in line with `state` and redraws it.
+  void Apply(const WindowSnapshot& state);
+  bool IsAlive() const override { return true; }
+
+  void OnConfigure(const XEvent& event) override;
+  void OnReparent(const XEvent& event) override;
+  void OnMap(const XEvent& event) override;
+
+ protected:
+  void OnCloseRequest() override;
+  void Paint(X11Painter& painter) override;
+
+ private:
+  // Reads where the content is on screen and, when it moved, writes that
+  // into the model's frame.
+  void TrackPosition();
+
+  std::shared_ptr<WindowModel> fModel;
+  WindowSnapshot fState;
+  // The frame as the model and this window last agreed on it. A model
+  // frame that differs is a move asked by the window's side.
+  BRect fKnown;
+  bool fMapped = false;
+};
+
+}  // namespace BPrivate
