@@ -53,9 +53,13 @@ function(qd_check_start_support)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$"
      AND CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(QD_START_ARCH x86_64 PARENT_SCOPE)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$"
+         AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(QD_START_ARCH aarch64 PARENT_SCOPE)
   else()
-    message(FATAL_ERROR "Runnable shared objects have a start stub for "
-                        "x86-64 only, not for ${CMAKE_SYSTEM_PROCESSOR}")
+    message(FATAL_ERROR "Runnable shared objects have start stubs for "
+                        "x86-64 and AArch64 only, not for "
+                        "${CMAKE_SYSTEM_PROCESSOR}")
   endif()
   check_c_source_compiles("
     #include <features.h>
