@@ -1,0 +1,110 @@
+#include <FindDirectory.h>
+#include <Path.h>
+
+#include "storage/TestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+using storage_test::Lexists;
+using storage_test::TempDir;
+using storage_test::WriteFile;
+
+namespace {
+
+// Sets (or, with nullopt, unsets) an environment variable for its scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : fName(name) {
+    if (const char* old = std::getenv(name)) fOld = old;
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (fOld)
+      ::setenv(fName, fOld->c_str(), 1);
+    else
+      ::unsetenv(fName);
+  }
+
+ private:
+  const char* fName;
+  std::optional<std::string> fOld;
+};
+
+}  // namespace
+
+TEST(FindDirectoryTest, WhereTheSettingsFolderIs) {
+  TempDir tmp;
+  ASSERT_EQ(::mkdir((tmp / "xdg").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((tmp / "home").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((tmp / "home/.config").c_str(), 0700), 0);
+  WriteFile(tmp / "plain");
+
+  struct Case {
+    const char* what;
+    std::optional<std::string> xdg, home;
+    status_t status;
+    std::string path;
+  } cases[] = {
+      {"absolute XDG", tmp / "xdg", tmp / "home", B_OK, tmp / "xdg"},
+      {"relative XDG is ignored", "xdg", tmp / "home", B_OK,
+       tmp / "home/.config"},
+      {"empty XDG is ignored", "", tmp / "home", B_OK, tmp / "home/.config"},
+      {"no XDG", std::nullopt, tmp / "home", B_OK, tmp / "home/.config"},
+      {"no XDG, no HOME", std::nullopt, std::nullopt, B_ENTRY_NOT_FOUND, ""},
+      {"relative HOME", std::nullopt, "home", B_ENTRY_NOT_FOUND, ""},
+      {"XDG is a file", tmp / "plain", tmp / "home", B_NOT_A_DIRECTORY, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+    ScopedEnv home("HOME", c.home);
+    BPath path;
+    EXPECT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, false),
+              c.status);
+    if (c.status == B_OK) {
+      EXPECT_EQ(path.Path(), c.path);
+    }
+  }
+}
+
+TEST(FindDirectoryTest, MissingFolderIsMadeOnlyWhenAsked) {
+  TempDir tmp;
+  const std::string where = tmp / "a/b/settings";
+  ScopedEnv xdg("XDG_CONFIG_HOME", where);
+  BPath path;
+  EXPECT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, false),
+            B_ENTRY_NOT_FOUND);
+  EXPECT_FALSE(Lexists(tmp / "a"));
+
+  ASSERT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, true), B_OK);
+  EXPECT_EQ(path.Path(), where);
+  for (const std::string& made : {tmp / "a", tmp / "a/b", where}) {
+    struct stat st;
+    ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+  }
+  EXPECT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, true), B_OK)
+      << "an existing folder is fine";
+}
+
+TEST(FindDirectoryTest, BadArguments) {
+  TempDir tmp;
+  ScopedEnv xdg("XDG_CONFIG_HOME", tmp.Path());
+  BPath path;
+  int notAVolume = 0;
+  EXPECT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, false,
+                           reinterpret_cast<BVolume*>(&notAVolume)),
+            B_BAD_VALUE);
+  EXPECT_EQ(find_directory(static_cast<directory_which>(1), &path), B_BAD_VALUE);
+  EXPECT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, nullptr), B_BAD_VALUE);
+}

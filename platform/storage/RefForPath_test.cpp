@@ -1,0 +1,118 @@
+#include <Entry.h>
+
+#include "storage/TestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+using storage_test::TempDir;
+using storage_test::WriteFile;
+
+namespace {
+
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  std::string result = real ? real : "";
+  std::free(real);
+  return result;
+}
+
+// Switches the working folder for its scope.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& path) : fOld(RealPath(".")) {
+    fEntered = ::chdir(path.c_str()) == 0;
+  }
+  ~InFolder() {
+    if (fEntered && ::chdir(fOld.c_str()) != 0) std::abort();
+  }
+  bool Entered() const { return fEntered; }
+
+ private:
+  std::string fOld;
+  bool fEntered;
+};
+
+}  // namespace
+
+// Paths are relative to the temporary folder (the test runs inside it);
+// the expected ref names `leaf` inside `folder` (both relative to it too).
+TEST(RefForPathTest, Table) {
+  TempDir tmp;
+  WriteFile(tmp / "file");
+  ASSERT_EQ(::mkdir((tmp / "dir").c_str(), 0755), 0);
+  WriteFile(tmp / "dir/inner");
+  ASSERT_EQ(::symlink("dir", (tmp / "link").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (tmp / "dangling").c_str()), 0);
+  InFolder inside(tmp.Path());
+  ASSERT_TRUE(inside.Entered());
+  const std::string base = RealPath(".");
+
+  struct Case {
+    std::string path;
+    status_t status;
+    const char* folder;  // where the ref's leaf lives, relative to base
+    const char* leaf;
+  } cases[] = {
+      {"file", B_OK, "", "file"},
+      {tmp / "file", B_OK, "", "file"},
+      {"./file", B_OK, "", "file"},
+      {"dir", B_OK, "", "dir"},
+      {"dir/", B_OK, "", "dir"},
+      {"dir//", B_OK, "", "dir"},
+      {"dir/inner", B_OK, "dir", "inner"},
+      {"dir/../file", B_OK, "", "file"},
+      {"link", B_OK, "", "link"},              // the link itself
+      {"link/inner", B_OK, "dir", "inner"},    // through a link to its folder
+      {"link/", B_OK, "", "dir"},              // a slash asks for the folder
+      {"dangling", B_OK, "", "dangling"},
+      {"dangling/", B_ENTRY_NOT_FOUND, nullptr, nullptr},
+      {"file/", B_NOT_A_DIRECTORY, nullptr, nullptr},
+      {"missing", B_ENTRY_NOT_FOUND, nullptr, nullptr},
+      {"missing/x", B_ENTRY_NOT_FOUND, nullptr, nullptr},
+      {"", B_BAD_VALUE, nullptr, nullptr},
+      {".", B_BAD_VALUE, nullptr, nullptr},
+      {"..", B_BAD_VALUE, nullptr, nullptr},
+      {"./.", B_BAD_VALUE, nullptr, nullptr},
+      {"dir/.", B_BAD_VALUE, nullptr, nullptr},
+      {"dir/..", B_BAD_VALUE, nullptr, nullptr},
+      {"dir/./", B_BAD_VALUE, nullptr, nullptr},
+      {"/", B_BAD_VALUE, nullptr, nullptr},
+      {"//", B_BAD_VALUE, nullptr, nullptr},
+      {"/..", B_BAD_VALUE, nullptr, nullptr},
+      {std::string(300, 'n'), B_NAME_TOO_LONG, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("path \"" + c.path + "\"");
+    entry_ref ref(7, 7, "untouched");
+    status_t status = get_ref_for_path(c.path.c_str(), &ref);
+    EXPECT_EQ(status, c.status);
+    if (c.status != B_OK) {
+      EXPECT_STREQ(ref.name, "untouched") << "a failure leaves the ref";
+      continue;
+    }
+    std::string folder = *c.folder ? base + "/" + c.folder : base;
+    struct stat st;
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(ref.device, st.st_dev);
+    EXPECT_EQ(ref.directory, st.st_ino);
+    EXPECT_STREQ(ref.name, c.leaf);
+    EXPECT_EQ(ref.directory_path(), folder);
+  }
+  EXPECT_EQ(get_ref_for_path(nullptr, nullptr), B_BAD_VALUE);
+}
+
+// A path directly below the root has the root as its folder.
+TEST(RefForPathTest, EntryBelowTheRoot) {
+  entry_ref ref;
+  ASSERT_EQ(get_ref_for_path("/tmp", &ref), B_OK);
+  EXPECT_STREQ(ref.directory_path(), "/");
+  EXPECT_STREQ(ref.name, "tmp");
+  BEntry entry(&ref);
+  EXPECT_TRUE(entry.IsDirectory());
+}
