@@ -130,9 +130,11 @@ std::vector<std::string> Candidates(const std::string& program) {
 // could be executed or a fork failed.
 status_t StartDetached(const Command& command, team_id* team) {
   std::vector<const char*> files;
-  for (const std::string& file : command.candidates) files.push_back(file.c_str());
+  for (const std::string& file : command.candidates)
+    files.push_back(file.c_str());
   std::vector<char*> argv;
-  for (const std::string& arg : command.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : command.args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   if (files.empty()) return B_LAUNCH_FAILED;
 

@@ -257,19 +257,21 @@ TEST_F(RosterTest, RefusesWithoutStartingOrPrinting) {
       {"not an argv message", kBrowser, &otherCode, "bin/record"},
       {"argv of integers", kBrowser, &intArgv, "bin/record"},
       {"missing browser", kBrowser, &good, "bin/absent"},
-      {"browser not executable", kBrowser, &good, "calls-not-a-program"},
+      {"browser not executable", kBrowser, &good, "not-a-program"},
       {"browser is a folder", kBrowser, &good, "bin"},
       {"no browser on PATH", kBrowser, &good, std::nullopt},
   };
-  std::ofstream(fDir + "/calls-not-a-program") << "#!/bin/sh\n";
+  std::ofstream(fDir + "/not-a-program") << "#!/bin/sh\n";
   ScopedEnv path("PATH", fDir + "/absent");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedEnv browser("BROWSER", c.browser ? std::optional(fDir + "/" + *c.browser)
-                                           : std::nullopt);
+    std::optional<std::string> program;
+    if (c.browser) program = fDir + "/" + *c.browser;
+    ScopedEnv browser("BROWSER", program);
     team_id team = -7;
     CapturedOutput output(fDir + "/output");
-    EXPECT_EQ(be_roster->Launch(c.signature, c.message, &team), B_LAUNCH_FAILED);
+    EXPECT_EQ(be_roster->Launch(c.signature, c.message, &team),
+              B_LAUNCH_FAILED);
     EXPECT_EQ(output.Text(), "");
     EXPECT_EQ(team, -7);
   }

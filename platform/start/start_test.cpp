@@ -24,7 +24,8 @@ struct Outcome {
 // found through the object's own rpath, and collects its stdout.
 Outcome Execute(const char* path, const std::vector<std::string>& args) {
   std::vector<char*> argv{const_cast<char*>(path)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e)
