@@ -345,16 +345,15 @@ status_t BMessage::Unflatten(BDataIO* stream) {
   status_t status = ReadHeader(head, static_cast<size_t>(got), &header);
   if (status != B_OK) return status;
 
-  // The header's size is only a claim: grow the buffer as bytes arrive.
-  constexpr size_t kChunk = 64 * 1024;
+  // The header's size is only a claim: keep only bytes that arrived.
   std::vector<char> body;
+  char chunk[4096];
   while (body.size() < header.bodySize) {
-    size_t chunk = std::min(kChunk, header.bodySize - body.size());
-    size_t old = body.size();
-    body.resize(old + chunk);
-    got = ReadFully(stream, body.data() + old, chunk);
+    size_t want = std::min(sizeof chunk, header.bodySize - body.size());
+    got = ReadFully(stream, chunk, want);
     if (got < 0) return static_cast<status_t>(got);
-    if (static_cast<size_t>(got) < chunk) return B_BAD_DATA;
+    body.insert(body.end(), chunk, chunk + got);
+    if (static_cast<size_t>(got) < want) return B_BAD_DATA;
   }
   BMessage read(header.what);
   status = ReadBody(header, body.data(), read);
