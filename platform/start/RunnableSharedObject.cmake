@@ -1,12 +1,13 @@
-# qd_make_runnable(<target> [MAIN_SYMBOL <name>] EXPORTS <symbol>...)
+# qd_make_runnable(<target> [MAIN_SYMBOL <name>] [EXPORTS <symbol>...])
 #
 # Makes a SHARED library target one file with two uses: the host can
 # dlopen it, and it runs as a program when executed. The object gets a
 # PT_INTERP naming the system's dynamic loader and an entry point that
 # hands over to the C library's start-up, so static initialisation,
-# argc/argv, exit and atexit work as in any program. A version script
-# keeps the dynamic symbol table to EXPORTS alone; the main function
-# stays local.
+# argc/argv, exit and atexit work as in any program. With EXPORTS, a
+# version script keeps the dynamic symbol table to those symbols alone
+# (the main function stays local); without, the target keeps whatever
+# export control it has of its own. MAIN_SYMBOL defaults to main.
 
 include_guard(GLOBAL)
 include(CheckCSourceCompiles)
@@ -77,9 +78,6 @@ function(qd_make_runnable target)
   if(NOT R_MAIN_SYMBOL)
     set(R_MAIN_SYMBOL main)
   endif()
-  if(NOT R_EXPORTS)
-    message(FATAL_ERROR "qd_make_runnable(${target}): EXPORTS is empty")
-  endif()
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "SHARED_LIBRARY")
     message(FATAL_ERROR "qd_make_runnable(${target}): not a SHARED library")
@@ -91,15 +89,18 @@ function(qd_make_runnable target)
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}_runnable)
   configure_file(${QD_START_DIR}/start_${QD_START_ARCH}.S.in
                  ${gen}/start.S @ONLY)
-  list(JOIN R_EXPORTS ";\n    " QD_EXPORT_LINES)
-  file(WRITE ${gen}/exports.map.tmp
-       "{\n  global:\n    ${QD_EXPORT_LINES};\n  local:\n    *;\n};\n")
-  configure_file(${gen}/exports.map.tmp ${gen}/exports.map COPYONLY)
-
   target_sources(${target} PRIVATE ${gen}/start.S)
-  target_link_options(${target} PRIVATE
-                      "LINKER:-e,qd_start"
-                      "LINKER:--version-script=${gen}/exports.map")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-               ${gen}/exports.map)
+  target_link_options(${target} PRIVATE "LINKER:-e,qd_start")
+
+  if(R_EXPORTS)
+    list(JOIN R_EXPORTS ";\n    " QD_EXPORT_LINES)
+    file(WRITE ${gen}/exports.map.tmp
+         "{\n  global:\n    ${QD_EXPORT_LINES};\n  local:\n    *;\n};\n")
+    # Rewritten only on change, so a configure run relinks nothing.
+    configure_file(${gen}/exports.map.tmp ${gen}/exports.map COPYONLY)
+    target_link_options(${target} PRIVATE
+                        "LINKER:--version-script=${gen}/exports.map")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+                 ${gen}/exports.map)
+  endif()
 endfunction()
