@@ -1,0 +1,166 @@
+// be-tracker as a program: its arguments, its refusals, and what it hands
+// an add-on (through a probe add-on that writes it down).
+#include "ChildProcess.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+class TrackerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree.Folder("config");
+    tree.Folder("data");
+  }
+  ChildResult Tracker(std::vector<std::string> args,
+                      std::vector<std::string> env = {}) {
+    args.insert(args.begin(), QD_TRACKER_FILE);
+    env.push_back("XDG_CONFIG_HOME=" + tree.Path("config"));
+    env.push_back("XDG_DATA_HOME=" + tree.Path("data"));
+    env.push_back("BE_DISPLAY=none");
+    env.push_back("QD_PROBE_OUT=" + tree.Path("probe.out"));
+    return RunChild(args, env, tree.Root());
+  }
+  std::vector<std::string> ProbeLines(const std::string& key) {
+    std::vector<std::string> lines;
+    std::istringstream in(tree.Read("probe.out"));
+    for (std::string line; std::getline(in, line);)
+      if (line.compare(0, key.size() + 1, key + " ") == 0)
+        lines.push_back(line.substr(key.size() + 1));
+    return lines;
+  }
+  TempTree tree;
+};
+
+bool OneLine(const std::string& text) {
+  return !text.empty() && text.back() == '\n' &&
+         std::count(text.begin(), text.end(), '\n') == 1;
+}
+
+TEST_F(TrackerTest, HelpSaysHowItIsCalled) {
+  ChildResult help = Tracker({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("be-tracker ADD-ON [PATH...]"), std::string::npos);
+  EXPECT_LT(std::count(help.out.begin(), help.out.end(), '\n'), 16);
+
+  ChildResult bare = Tracker({});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_TRUE(OneLine(bare.err)) << bare.err;
+}
+
+TEST_F(TrackerTest, RefusesBadPathsBeforeTheAddOnIsCalled) {
+  tree.File("keep");
+  tree.Folder("F");
+  tree.File("F/inside");
+  tree.Link("lnF", "F");
+  struct Case {
+    std::string path;
+    std::string shown;  // how the error names it
+  } cases[] = {
+      {"missing", "missing"},     {"", ""},
+      {".", "."},                 {"..", ".."},
+      {"F/..", "F/.."},           {"./.", "./."},
+      {"F/.", "F/."},             {"F/../", "F/../"},
+      {"/", "/"},                 {"//", "//"},
+      {"keep/", "keep/"},         {"lnF/", "lnF/"},
+      {"F/inside/x", "F/inside/x"}, {"a\nb", "a\\nb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    // A good path before the bad one is not touched either.
+    ChildResult r = Tracker({QD_PROBE_FILE, "keep", c.path});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(OneLine(r.err)) << r.err;
+    EXPECT_EQ(r.err.rfind("be-tracker: " + c.shown + ": ", 0), 0u) << r.err;
+    EXPECT_FALSE(tree.Exists("probe.out")) << "the add-on was called";
+  }
+  EXPECT_EQ(tree.Count("F"), 2);
+  EXPECT_TRUE(tree.Exists("keep"));
+}
+
+TEST_F(TrackerTest, RefusesAnUnusableAddOn) {
+  tree.File("keep");
+  tree.File("text-add-on", "not a shared object\n");
+  struct Case {
+    std::string addOn;
+    std::string says;
+  } cases[] = {
+      {"NoSuchAddOn", "no such add-on"},
+      {tree.Path("missing/Quelldrop"), "no such add-on file"},
+      {tree.Path("text-add-on"), "cannot load the add-on"},
+      {QD_NO_ENTRY_FILE, "has no process_refs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.addOn);
+    ChildResult r = Tracker({c.addOn, "keep"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(OneLine(r.err)) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(tree.Exists("keep"));
+}
+
+TEST_F(TrackerTest, HandsTheAddOnTheSelectionInOrderOnABigStack) {
+  tree.File("b");
+  tree.File("a");
+  tree.Folder("F");
+  tree.Link("lnF", "F");
+  tree.Link("dangling", "nowhere");
+  std::string root = tree.Root();
+  // The add-on by name, from the user's add-on folder.
+  ASSERT_EQ(RunChild({"/bin/mkdir", "-p", tree.Path("data/be/add-ons/Tracker")})
+                .status, 0);
+  ASSERT_EQ(RunChild({"/bin/cp", QD_PROBE_FILE,
+                      tree.Path("data/be/add-ons/Tracker/Probe")}).status, 0);
+
+  struct rlimit saved;
+  getrlimit(RLIMIT_NOFILE, &saved);
+  struct rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(saved.rlim_max, 256);
+  setrlimit(RLIMIT_NOFILE, &low);
+  for (const std::string& addOn : {std::string(QD_PROBE_FILE), std::string("Probe")}) {
+    SCOPED_TRACE(addOn);
+    unlink(tree.Path("probe.out").c_str());
+    ChildResult r = Tracker(
+        {addOn, "b", "a", "F/", "lnF", "dangling", root + "/a", "./b"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ProbeLines("ref"),
+              (std::vector<std::string>{root + "/b", root + "/a",
+                                        root + "/F", root + "/lnF",
+                                        root + "/dangling"}));
+    EXPECT_EQ(ProbeLines("what"), std::vector<std::string>{"52524356"});
+    EXPECT_EQ(ProbeLines("dir"), std::vector<std::string>{root});
+    EXPECT_EQ(ProbeLines("reserved"), std::vector<std::string>{"null"});
+    ASSERT_EQ(ProbeLines("stack").size(), 1u);
+    EXPECT_GE(std::stoull(ProbeLines("stack")[0]), 512ull << 20);
+    EXPECT_EQ(ProbeLines("nofile"), std::vector<std::string>{"raised"});
+    EXPECT_EQ(ProbeLines("thread"), std::vector<std::string>{"layer"});
+  }
+  setrlimit(RLIMIT_NOFILE, &saved);
+
+  // No PATH: an empty selection.
+  unlink(tree.Path("probe.out").c_str());
+  EXPECT_EQ(Tracker({"Probe"}).status, 0);
+  EXPECT_TRUE(ProbeLines("ref").empty());
+  EXPECT_EQ(ProbeLines("reserved"), std::vector<std::string>{"null"});
+}
+
+TEST_F(TrackerTest, RealAddOnWithNoOneToAnswerRemovesNothing) {
+  // The none display answers every alert with no button.
+  tree.File("keep");
+  ChildResult r = Tracker({QD_ADDON_FILE, "keep"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(tree.Exists("keep"));
+  EXPECT_TRUE(tree.Exists("config/Kelvora.Quelldrop")) << "first-run rule";
+  ChildResult empty = Tracker({QD_ADDON_FILE});
+  EXPECT_EQ(empty.status, 0) << empty.err;
+}
+
+}  // namespace
