@@ -28,6 +28,7 @@ std::string StripEscapes(const std::string& raw) {
              !(raw[i + 1] >= 0x40 && raw[i + 1] <= 0x7e))
         i++;
       i++;
+      if (i < raw.size() && raw[i] == 'm') continue;  // colours split no word
     } else if (kind == ']') {  // OSC: up to BEL or ST
       while (i + 1 < raw.size() && raw[i + 1] != '\a' &&
              !(raw[i + 1] == 0x1b && i + 2 < raw.size() && raw[i + 2] == '\\'))
