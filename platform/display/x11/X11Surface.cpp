@@ -90,10 +90,15 @@ void X11Surface::SetTitle(const std::string& title) {
   auto bytes = reinterpret_cast<const unsigned char*>(title.data());
   XChangeProperty(display, fWindow, atoms.netWmName, atoms.utf8String, 8,
                   PropModeReplace, bytes, static_cast<int>(title.size()));
-  // WM_NAME for window managers that know only the old property; UTF-8
-  // there too, as most of them take it.
-  XChangeProperty(display, fWindow, XA_WM_NAME, atoms.utf8String, 8,
-                  PropModeReplace, bytes, static_cast<int>(title.size()));
+  // WM_NAME for window managers that know only the old property: as
+  // STRING when Latin-1 can hold it, else as compound text.
+  XTextProperty property{};
+  char* list[] = {const_cast<char*>(title.c_str())};
+  if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle,
+                                  &property) >= Success) {
+    XSetWMName(display, fWindow, &property);
+    XFree(property.value);
+  }
 }
 
 void X11Surface::SetFlags(uint32 flags) {

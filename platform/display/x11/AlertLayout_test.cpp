@@ -1,0 +1,146 @@
+// gtest first: Xlib's macros (None) would break its headers.
+#include <gtest/gtest.h>
+
+#include "display/x11/AlertLayout.h"
+#include "display/x11/Utf8Text.h"
+#include "display/x11/ViewPainter.h"
+
+namespace BPrivate {
+namespace {
+
+// Every code point 10 pixels wide: easy sums, same rules as a font.
+int TenEach(std::string_view text) {
+  int width = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    NextCodePoint(text, &pos);
+    width += 10;
+  }
+  return width;
+}
+
+TEST(WrapTextTest, BreaksAtLineFeedsThenWordsThenInsideLongWords) {
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", 100, {""}},
+      {"short", 100, {"short"}},
+      {"one two three", 70, {"one two", "three"}},
+      {"one two three", 130, {"one two three"}},
+      {"a\nb", 100, {"a", "b"}},
+      // The first-run notice ends with two line feeds: two empty lines.
+      {"Use it.\n\n", 100, {"Use it.", "", ""}},
+      {"abcdefghij", 40, {"abcd", "efgh", "ij"}},
+      {"go abcdefghij now", 40, {"go", "abcd", "efgh", "ij", "now"}},
+      {"x  y", 100, {"x y"}},
+      // Multi-byte characters are never split.
+      {"\xc3\xa9\xc3\xa9\xc3\xa9", 20, {"\xc3\xa9\xc3\xa9", "\xc3\xa9"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrapText(c.text, c.width, TenEach), c.lines) << c.text;
+  }
+}
+
+TEST(WrapTextTest, ControlCharactersAndBrokenBytesAreReplaced) {
+  std::vector<std::string> lines =
+      WrapText("rm \x1b]0;x\x07 \xff\xfe", 1000, TenEach);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find('\x1b'), std::string::npos);
+  EXPECT_EQ(lines[0].find('\x07'), std::string::npos);
+  EXPECT_EQ(lines[0], "rm \xef\xbf\xbd]0;x\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd");
+}
+
+TEST(Utf8TextTest, KeepsValidTextAndReplacesEverythingElse) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"notes.txt", "notes.txt"},
+      {"Removing\xe2\x80\xa6", "Removing\xe2\x80\xa6"},
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"a\tb", "a\xef\xbf\xbd" "b"},
+      {"\xc2\x9b" "1m", "\xef\xbf\xbd" "1m"},  // C1 CSI
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},  // overlong
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // surrogate
+      {"\xe2\x80", "\xef\xbf\xbd\xef\xbf\xbd"},  // truncated
+  };
+  for (const Case& c : cases) EXPECT_EQ(SanitizedUtf8(c.in), c.out) << c.in;
+}
+
+TEST(ButtonForInitialTest, ChoosesByFirstLetterOnlyWhenInitialsDiffer) {
+  const std::vector<std::string> confirm{"Cancel", "Remove"};
+  const std::vector<std::string> about{"Register", "Homepage", "Godspeed"};
+  const std::vector<std::string> alike{"Remove", "rename"};
+  struct Case {
+    const std::vector<std::string>* labels;
+    char32_t key;
+    int32 index;
+  } cases[] = {
+      {&confirm, 'c', 0}, {&confirm, 'R', 1}, {&confirm, 'x', -1},
+      {&about, 'g', 2},   {&about, 'h', 1},   {&alike, 'r', -1},
+      {&confirm, 0, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ButtonForInitial(*c.labels, c.key), c.index)
+        << static_cast<uint32>(c.key);
+  }
+}
+
+TEST(LayOutAlertTest, ButtonsSitBottomRightInOrderAndTheWindowFitsTheText) {
+  AlertModel alert;
+  alert.text = std::string(100, 'x');  // 1000 px: four lines of 310
+  alert.buttons = {"Cancel", "Remove"};
+  alert.type = B_STOP_ALERT;
+  AlertLayout layout = LayOutAlert(alert, TenEach, 16);
+
+  EXPECT_EQ(layout.lines.size(), 4u);
+  EXPECT_FALSE(layout.strip.IsEmpty());
+  EXPECT_EQ(layout.strip.x, 0);
+  ASSERT_EQ(layout.buttons.size(), 2u);
+  const PixelRect& cancel = layout.buttons[0];
+  const PixelRect& remove = layout.buttons[1];
+  EXPECT_LT(cancel.Right(), remove.x);
+  EXPECT_EQ(cancel.y, remove.y);
+  EXPECT_GE(cancel.width, 75);  // the usual width at least
+  int textBottom = layout.textTop + 4 * layout.lineHeight;
+  EXPECT_GT(remove.y, textBottom);
+  EXPECT_LE(remove.Bottom() + 3, layout.height);
+  EXPECT_LE(remove.Right() + 3, layout.width);
+  EXPECT_GT(remove.Right(), layout.width - 20);
+  EXPECT_GE(layout.textLeft, layout.icon.Right());
+
+  alert.text = "short";
+  EXPECT_LT(LayOutAlert(alert, TenEach, 16).height, layout.height);
+}
+
+TEST(LayOutAlertTest, ButtonWidthsFollowTheWidthRule) {
+  AlertModel alert;
+  alert.buttons = {"OK", "A much longer label"};
+  alert.width = B_WIDTH_AS_USUAL;
+  auto widths = [&] {
+    AlertLayout layout = LayOutAlert(alert, TenEach, 16);
+    return std::pair(layout.buttons[0].width, layout.buttons[1].width);
+  };
+  EXPECT_EQ(widths(), std::pair(75, 210));
+  alert.width = B_WIDTH_FROM_WIDEST;
+  EXPECT_EQ(widths(), std::pair(210, 210));
+  alert.width = B_WIDTH_FROM_LABEL;
+  EXPECT_EQ(widths(), std::pair(40, 210));
+}
+
+TEST(FilledWidthTest, ClampsToTheBar) {
+  struct Case {
+    float value, max;
+    int filled;
+  } cases[] = {
+      {0, 100, 0},  {2, 4, 50},   {4, 4, 100},  {9, 4, 100},
+      {-1, 4, 0},   {1, 0, 100},  {0, 0, 0},    {1, 3, 33},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FilledWidth(c.value, c.max, 100), c.filled)
+        << c.value << "/" << c.max;
+  }
+}
+
+}  // namespace
+}  // namespace BPrivate

@@ -1,0 +1,339 @@
+// The X11 display under a private Xvfb, driven through the kit and read
+// back through a second connection: titles, pixels, positions, alerts
+// answered by keys (xdotool) and clicks.
+//
+// gtest first: Xlib's macros (None) would break its headers.
+#include <gtest/gtest.h>
+
+#include "X11Probe.h"
+#include "XvfbServer.h"
+#include "display/Display.h"
+#include "display/Displays.h"
+#include "display/WindowModel.h"
+#include "display/x11/X11Atoms.h"
+
+#include <Alert.h>
+#include <StatusBar.h>
+#include <StringView.h>
+#include <View.h>
+#include <Window.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace BPrivate {
+namespace {
+
+using testing::RunProgram;
+using testing::WaitUntil;
+using testing::X11Probe;
+using testing::XvfbServer;
+
+constexpr rgb_color kGrey{216, 216, 216, 255};
+constexpr rgb_color kBarBlue{50, 150, 255, 255};
+
+bool Near(rgb_color a, rgb_color b) {
+  auto close = [](int x, int y) { return std::abs(x - y) <= 2; };
+  return close(a.red, b.red) && close(a.green, b.green) &&
+         close(a.blue, b.blue);
+}
+
+std::string Describe(rgb_color c) {
+  return std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+         std::to_string(c.blue);
+}
+
+// A window laid out as the progress window, its background in `color`.
+BWindow* MakeProgressWindow(rgb_color color, BStatusBar** barOut = nullptr) {
+  auto* window = new BWindow(BRect(100, 100, 300, 160), "Quelldrop",
+                             B_TITLED_WINDOW, 0x62, B_CURRENT_WORKSPACE);
+  auto* background = new BView(BRect(0, 0, 400, 400), "main",
+                               B_FOLLOW_ALL_SIDES, B_NAVIGABLE);
+  background->SetViewColor(color.red, color.green, color.blue, 0);
+  background->AddChild(new BStringView(BRect(5, 0, 65, 20),
+                                       "Removing\xe2\x80\xa6",
+                                       "Removing\xe2\x80\xa6"));
+  auto* label = new BStringView(BRect(65, 0, 195, 20), "filename", "");
+  label->SetText("notes.txt");
+  background->AddChild(label);
+  auto* bar = new BStatusBar(BRect(5, 20, 195, 40), "removal progress");
+  bar->SetMaxValue(4);
+  bar->Update(2);
+  background->AddChild(bar);
+  window->AddChild(background);
+  if (barOut != nullptr) *barOut = bar;
+  return window;
+}
+
+void QuitWindow(BWindow* window) {
+  if (window->Lock()) window->Quit();
+}
+
+// One Xvfb per test process (ctest runs each test alone), with or
+// without a window manager; the X11 display installed for each test.
+class X11DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartServer(false); }
+
+  void StartServer(bool withWindowManager) {
+    std::string error;
+    fServer = XvfbServer::Start(withWindowManager, &error);
+    if (fServer == nullptr && withWindowManager &&
+        !testing::HaveProgram("twm"))
+      GTEST_SKIP() << error;
+    ASSERT_NE(fServer, nullptr) << error;
+    std::unique_ptr<Display> display = OpenX11Display(&error);
+    ASSERT_NE(display, nullptr) << error;
+    fPrevious = SetDisplay(std::move(display));
+    fProbe = std::make_unique<X11Probe>();
+    ASSERT_TRUE(fProbe->IsOpen());
+  }
+
+  void TearDown() override {
+    // The display goes first: an alert still waiting answers -1, so the
+    // threads below end.
+    if (fServer != nullptr) SetDisplay(std::move(fPrevious));
+    for (std::thread& thread : fThreads) thread.join();
+    fProbe.reset();
+    fServer.reset();
+  }
+
+  // Waits until a mapped window titled `title` is on screen.
+  Window WaitForWindow(const std::string& title) {
+    Window found = None;
+    WaitUntil([&] {
+      found = fProbe->FindByTitle(title);
+      return found != None && fProbe->IsMapped(found);
+    });
+    return found;
+  }
+
+  // Runs an alert on its own thread, as a caller of Go() would.
+  void StartAlert(const std::string& title, std::vector<std::string> labels,
+                  int32* answer, alert_type type = B_INFO_ALERT,
+                  const char* text = "Are you sure?") {
+    labels.resize(3);
+    fThreads.emplace_back([=] {
+      auto label = [&](size_t i) {
+        return labels[i].empty() ? nullptr : labels[i].c_str();
+      };
+      *answer = (new BAlert(title.c_str(), text, label(0), label(1), label(2),
+                            B_WIDTH_AS_USUAL, type))
+                    ->Go();
+    });
+  }
+
+  // Waits for the alert to be on screen with the keyboard focus.
+  Window WaitForAlert(const std::string& title) {
+    Window alert = WaitForWindow(title);
+    EXPECT_TRUE(WaitUntil([&] { return fProbe->Focus() == alert; }));
+    return alert;
+  }
+
+  std::unique_ptr<XvfbServer> fServer;
+  std::unique_ptr<Display> fPrevious;
+  std::unique_ptr<X11Probe> fProbe;
+  std::vector<std::thread> fThreads;
+};
+
+TEST_F(X11DisplayTest, ProgressWindowShowsItsTitleBackgroundAndBar) {
+  // The panel behind the views is grey 216 too; another colour shows the
+  // view colour is the one drawn.
+  for (rgb_color background : {kGrey, rgb_color{30, 160, 90, 255}}) {
+    SCOPED_TRACE(Describe(background));
+    BWindow* window = MakeProgressWindow(background);
+    window->Show();
+    Window shown = WaitForWindow("Quelldrop");
+    ASSERT_NE(shown, None);
+    EXPECT_EQ(fProbe->WmName(shown), "Quelldrop");
+    EXPECT_EQ(fProbe->NetWmName(shown), "Quelldrop");
+
+    // Content at 100,100; the bar spans 105..295 x 120..140.
+    EXPECT_TRUE(WaitUntil([&] {
+      return Near(fProbe->PixelAt(100 + 150, 100 + 50), background);
+    })) << Describe(fProbe->PixelAt(250, 150));
+    EXPECT_TRUE(Near(fProbe->PixelAt(105 + 20, 130), kBarBlue))
+        << Describe(fProbe->PixelAt(125, 130));
+    EXPECT_FALSE(Near(fProbe->PixelAt(105 + 170, 130), kBarBlue));
+    EXPECT_FALSE(Near(fProbe->PixelAt(105 + 170, 130), background));
+    // The caption is drawn: some of its pixels are dark.
+    int dark = 0;
+    for (int x = 105; x < 165; ++x) {
+      for (int y = 102; y < 118; ++y) dark += fProbe->PixelAt(x, y).red < 100;
+    }
+    EXPECT_GT(dark, 20);
+    QuitWindow(window);
+    EXPECT_TRUE(WaitUntil([&] { return fProbe->FindByTitle("Quelldrop") == None; }));
+  }
+}
+
+TEST_F(X11DisplayTest, BarFillsAsItIsUpdatedAndStaysFullPastItsMaximum) {
+  BStatusBar* bar = nullptr;
+  BWindow* window = MakeProgressWindow(kGrey, &bar);
+  window->Show();
+  ASSERT_NE(WaitForWindow("Quelldrop"), None);
+  auto update = [&](float delta) {
+    ASSERT_TRUE(window->Lock());
+    bar->Update(delta);
+    window->Unlock();
+  };
+  update(2);  // 4 of 4
+  EXPECT_TRUE(WaitUntil([&] { return Near(fProbe->PixelAt(290, 130), kBarBlue); }));
+  update(5);  // 9 of 4: still full, drawn within the frame
+  EXPECT_TRUE(WaitUntil([&] { return Near(fProbe->PixelAt(290, 130), kBarBlue); }));
+  EXPECT_FALSE(Near(fProbe->PixelAt(297, 130), kBarBlue));
+  QuitWindow(window);
+}
+
+void ExpectMovesTracked(X11Probe& probe, BWindow* window, bool exact) {
+  window->Show();
+  Window shown = None;
+  WaitUntil([&] {
+    shown = probe.FindByTitle("Quelldrop");
+    return shown != None && probe.IsMapped(shown);
+  });
+  ASSERT_NE(shown, None);
+  auto onScreen = [&](int x, int y) {
+    int cx, cy;
+    return probe.ContentPosition(shown, &cx, &cy) && cx == x && cy == y;
+  };
+  // Placed where its frame says, also under a window manager.
+  EXPECT_TRUE(WaitUntil([&] { return onScreen(100, 100); }));
+
+  window->MoveTo(300, 200);
+  EXPECT_EQ(window->Frame(), BRect(300, 200, 500, 260));
+  EXPECT_TRUE(WaitUntil([&] { return onScreen(300, 200); }));
+
+  RunProgram({"xdotool", "windowmove", std::to_string(shown), "420", "250"});
+  int x = 0, y = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    BRect frame = window->Frame();
+    return probe.ContentPosition(shown, &x, &y) &&
+           frame.left == static_cast<float>(x) &&
+           frame.top == static_cast<float>(y) && (x != 300 || y != 200);
+  })) << "frame " << window->Frame().left << "," << window->Frame().top
+      << " on screen " << x << "," << y;
+  if (exact) {
+    EXPECT_EQ(window->Frame(), BRect(420, 250, 620, 310));
+  }
+  QuitWindow(window);
+}
+
+TEST_F(X11DisplayTest, MovesByMoveToAndByOthersShowInFrame) {
+  ExpectMovesTracked(*fProbe, MakeProgressWindow(kGrey), true);
+}
+
+class X11DisplayManagedTest : public X11DisplayTest {
+ protected:
+  void SetUp() override { StartServer(true); }
+};
+
+TEST_F(X11DisplayManagedTest, MovesAreTrackedUnderAReparentingManager) {
+  BWindow* window = MakeProgressWindow(kGrey);
+  window->Show();
+  Window shown = WaitForWindow("Quelldrop");
+  ASSERT_TRUE(WaitUntil([&] { return fProbe->IsReparented(shown); }));
+  window->Hide();
+  ExpectMovesTracked(*fProbe, window, false);
+}
+
+TEST_F(X11DisplayTest, AlertButtonsAreChosenByKey) {
+  const std::vector<std::string> confirm{"Cancel", "Remove"};
+  const std::vector<std::string> about{"Register", "Homepage", "Godspeed"};
+  const std::vector<std::string> alike{"Remove", "Rename"};
+  struct Case {
+    const std::vector<std::string>* labels;
+    std::vector<std::string> keys;
+    int32 answer;
+  } cases[] = {
+      {&confirm, {"r"}, 1},
+      {&confirm, {"C"}, 0},
+      {&confirm, {"Return"}, 1},
+      {&confirm, {"KP_Enter"}, 1},
+      {&confirm, {"Tab", "Return"}, 0},
+      {&confirm, {"Escape"}, -1},
+      {&about, {"h"}, 1},
+      {&about, {"g"}, 2},
+      {&about, {"Tab", "Tab", "Return"}, 1},
+      {&about, {"shift+Tab", "Return"}, 1},
+      // Alike initials: the letter does nothing, Enter takes the default.
+      {&alike, {"r", "Return"}, 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string title = "Keys " + std::to_string(n++);
+    SCOPED_TRACE(title);
+    int32 answer = -2;
+    StartAlert(title, *c.labels, &answer);
+    ASSERT_NE(WaitForAlert(title), None);
+    for (const std::string& key : c.keys) RunProgram({"xdotool", "key", key});
+    fThreads.back().join();
+    fThreads.pop_back();
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
+TEST_F(X11DisplayTest, AlertButtonsAreChosenByClick) {
+  for (int32 index : {0, 1, 2}) {
+    std::string title = "Click " + std::to_string(index);
+    SCOPED_TRACE(title);
+    int32 answer = -2;
+    StartAlert(title, {"Register", "Homepage", "Godspeed"}, &answer);
+    Window alert = WaitForAlert(title);
+    ASSERT_NE(alert, None);
+    std::vector<long> buttons = fProbe->Longs(alert, kAlertButtonsProperty);
+    ASSERT_EQ(buttons.size(), 12u);
+    int x, y;
+    ASSERT_TRUE(fProbe->ContentPosition(alert, &x, &y));
+    const long* r = &buttons[static_cast<size_t>(index) * 4];
+    // The button is drawn where it is published: a dark frame at its edge.
+    EXPECT_LT(fProbe->PixelAt(x + static_cast<int>(r[0]),
+                              y + static_cast<int>(r[1] + r[3] / 2)).red, 120);
+    // A click beside the buttons chooses nothing.
+    RunProgram({"xdotool", "mousemove", std::to_string(x + 5),
+                std::to_string(y + 5), "click", "1"});
+    RunProgram({"xdotool", "mousemove", std::to_string(x + r[0] + r[2] / 2),
+                std::to_string(y + r[1] + r[3] / 2), "click", "1"});
+    fThreads.back().join();
+    fThreads.pop_back();
+    EXPECT_EQ(answer, index);
+  }
+}
+
+TEST_F(X11DisplayTest, ClosingTheDisplayAnswersAWaitingAlertAndDropsWindows) {
+  std::unique_ptr<Display> display = SetDisplay(nullptr);
+  auto model = std::make_shared<WindowModel>();
+  model->title = "Left open";
+  model->frame = BRect(10, 10, 110, 60);
+  model->visible = true;
+  display->AddWindow(model);
+  int32 answer = -2;
+  std::thread waiting([&] {
+    AlertModel alert;
+    alert.title = "Unanswered";
+    alert.buttons = {"OK"};
+    answer = display->RunAlert(alert);
+  });
+  EXPECT_NE(WaitForWindow("Left open"), None);
+  EXPECT_NE(WaitForWindow("Unanswered"), None);
+  display.reset();
+  waiting.join();
+  EXPECT_EQ(answer, -1);
+  EXPECT_TRUE(WaitUntil([&] { return fProbe->FindByTitle("Left open") == None; }));
+}
+
+TEST(X11DisplayOpenTest, FailsWithOneLineWhenNoServerAnswers) {
+  const char* old = std::getenv("DISPLAY");
+  std::string saved = old != nullptr ? old : "";
+  setenv("DISPLAY", ":4093", 1);  // nothing listens there
+  std::string error;
+  std::unique_ptr<Display> display = OpenX11Display(&error);
+  if (old != nullptr) setenv("DISPLAY", saved.c_str(), 1);
+  else unsetenv("DISPLAY");
+  EXPECT_EQ(display, nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace BPrivate

@@ -1,0 +1,57 @@
+// X11Probe: a second connection to the test's X server that looks at
+// what the display under test did: window titles and hints, where
+// windows are, the pixels on screen, the input focus.
+// Test thread only.
+#pragma once
+
+#include "display/x11/PixelRect.h"
+
+#include <GraphicsDefs.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace BPrivate::testing {
+
+// Polls `done` until it holds or `limit` has passed; whether it held.
+bool WaitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+class X11Probe {
+ public:
+  X11Probe();
+  ~X11Probe();
+  X11Probe(const X11Probe&) = delete;
+  X11Probe& operator=(const X11Probe&) = delete;
+
+  bool IsOpen() const { return fDisplay != nullptr; }
+  ::Display* Connection() const { return fDisplay; }
+
+  // The client window titled `title` (by _NET_WM_NAME), or None.
+  Window FindByTitle(const std::string& title);
+  std::string NetWmName(Window window);
+  std::string WmName(Window window);
+  // Where the window's content is on screen; false when it is gone.
+  bool ContentPosition(Window window, int* x, int* y);
+  bool IsMapped(Window window);
+  bool IsReparented(Window window);
+  Window Focus();
+  // A window property of 32-bit items.
+  std::vector<long> Longs(Window window, const char* property);
+
+  rgb_color PixelAt(int x, int y);
+  // Writes the screen's `area` to a PNG file (through ImageMagick).
+  bool SavePng(const PixelRect& area, const std::string& path);
+
+  // Maps a window and waits until a window manager reparents it.
+  bool WaitForWindowManager();
+
+ private:
+  ::Display* fDisplay;
+};
+
+}  // namespace BPrivate::testing
