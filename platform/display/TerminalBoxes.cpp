@@ -187,7 +187,7 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
                      "1-" + std::to_string(alert.buttons.size());
   if (initials) hint += " or initial";
   hint += " \u00B7 Esc dismisses";
-  lines.push_back(TerminalScreen::kDimOn + (" " + hint) +
+  lines.push_back(TerminalScreen::kDimOn + Clip(" " + hint, columns) +
                   TerminalScreen::kDimOff);
   return lines;
 }

@@ -1,0 +1,100 @@
+// Making outside text safe for the terminal, and measuring it.
+#include "display/TerminalBoxes.h"
+#include "display/TerminalText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace BPrivate;
+
+namespace {
+
+const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
+
+TEST(TerminalTextTest, SanitizeReplacesWhatCouldReachTheTerminal) {
+  struct Case {
+    const char* name;
+    std::string in, out;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "notes.txt", "notes.txt"},
+      {"UTF-8 kept", "Removing\u2026 \u00e9t\u00e9", "Removing\u2026 \u00e9t\u00e9"},
+      {"ESC and BEL", "a\x1b]0;x\x07z", "a" + kBad + "]0;x" + kBad + "z"},
+      {"newline, CR, NUL", std::string("a\nb\rc\0d", 7),
+       "a" + kBad + "b" + kBad + "c" + kBad + "d"},
+      {"DEL", "a\x7f", "a" + kBad},
+      {"C1 CSI as UTF-8", "a\xc2\x9b" "2J", "a" + kBad + "2J"},
+      {"lone C1 byte", "a\x9b" "2J", "a" + kBad + "2J"},
+      {"truncated sequence", "a\xe2\x80", "a" + kBad + kBad},
+      {"overlong slash", "\xc0\xaf", kBad + kBad},
+      {"surrogate", "\xed\xa0\x80", kBad + kBad + kBad},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", kBad + kBad + kBad + kBad},
+      {"bidi override", "a\u202Eb", "a" + kBad + "b"},
+      {"tab becomes a space", "a\tb", "a b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Sanitize(c.in), c.out);
+  }
+}
+
+TEST(TerminalTextTest, ColumnsAndClippingNeverSplitACharacter) {
+  EXPECT_EQ(Columns("abc"), 3);
+  EXPECT_EQ(Columns("\u65e5\u672c"), 4);     // wide
+  EXPECT_EQ(Columns("e\u0301"), 1);          // combining accent
+  EXPECT_EQ(Clip("\u65e5\u672c", 3), "\u65e5");
+  EXPECT_EQ(Clip("Removing\u2026", 9), "Removing\u2026");
+  EXPECT_EQ(Clip("Removing\u2026", 8), "Removing");
+  EXPECT_EQ(Fit("ab", 4), "ab  ");
+  EXPECT_EQ(Fit("\u65e5\u672c", 3), "\u65e5 ");
+}
+
+TEST(TerminalTextTest, WrapBreaksAtSpacesHonoursNewlinesAndCutsLongWords) {
+  EXPECT_EQ(Wrap("one two three", 7),
+            (std::vector<std::string>{"one two", "three"}));
+  EXPECT_EQ(Wrap("a\nb", 10), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Wrap("abcdefghij", 4),
+            (std::vector<std::string>{"abcd", "efgh", "ij"}));
+  EXPECT_EQ(Wrap("x\x1b[2J", 10), (std::vector<std::string>{"x" + kBad + "[2J"}));
+}
+
+TEST(TerminalBoxesTest, InitialsAreShortcutsOnlyWhenTheyDiffer) {
+  EXPECT_EQ(DistinctInitials({"Cancel", "Remove"}),
+            (std::vector<std::string>{"c", "r"}));
+  EXPECT_TRUE(DistinctInitials({"Remove", "rename"}).empty());
+  EXPECT_TRUE(DistinctInitials({"", "OK"}).empty());
+}
+
+TEST(TerminalBoxesTest, BoxesFitTheWidthGiven) {
+  WindowCopy window;
+  window.title = "Quelldrop";
+  window.frame = BRect(100, 100, 300, 160);
+  ViewState label;
+  label.kind = ViewState::kString;
+  label.frame = BRect(65, 0, 195, 20);
+  label.text = std::string(200, 'x');
+  ViewState bar;
+  bar.kind = ViewState::kStatusBar;
+  bar.frame = BRect(5, 20, 195, 40);
+  bar.value = 7;
+  bar.maxValue = 4;  // beyond the maximum: a full bar
+  window.views = {label, bar};
+  AlertModel alert;
+  alert.title = "Quelldrop";
+  alert.text = std::string(300, 'y');
+  alert.buttons = {"Cancel", "Remove"};
+  for (int columns : {24, 40, 79, 200}) {
+    SCOPED_TRACE(columns);
+    const auto windowLines = WindowBox(window, columns);
+    for (const std::string& line : windowLines)
+      EXPECT_LE(Columns(line), columns) << line;
+    EXPECT_NE(windowLines[2].find("100%"), std::string::npos);
+    EXPECT_EQ(windowLines[2].find("\u2591"), std::string::npos);
+    for (const std::string& line : AlertBox(alert, 1, true, columns))
+      EXPECT_LE(Columns(line), columns) << line;
+  }
+}
+
+}  // namespace
