@@ -71,7 +71,11 @@ void BLooper::Loop() {
     size_t count = state.queue.WaitForBatch();
     for (size_t i = 0; i < count; ++i) {
       BMessage*& slot = state.queue.At(i);
-      if (slot == nullptr) return;  // the quit marker
+      if (slot == nullptr) {  // the quit marker
+        // Wait for the quitting thread to let go of this object.
+        BPrivate::LooperLockHolder locked(state.lock);
+        return;
+      }
       state.current = slot;
       {
         BPrivate::LooperLockHolder locked(state.lock);
@@ -100,9 +104,10 @@ void BLooper::Quit() {
     return;
   }
   if (find_thread(nullptr) == thread) throw QuitThisLooper();
-  // The marker goes in while the caller still holds the lock, so the
-  // looper cannot have quit by itself in between; after the unlock this
-  // object may be gone at any moment.
+  // The marker goes in with the lock held, and the looper takes the lock
+  // before it leaves on the marker, so the object lives until the unlock
+  // below; from then on it may be gone at any moment.
+  fState->lock.Lock();
   fState->queue.PushQuit();
   fState->lock.UnlockAll();
   wait_for_thread(thread, nullptr);
