@@ -23,6 +23,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,13 @@ void WriteReport(int fd, Report::Kind kind, int32 value) {
   Report report{kind, value};
   while (write(fd, &report, sizeof report) < 0 && errno == EINTR) {
   }
+}
+
+// Ends a forked child at once. The raw call, not _exit: sanitizer
+// runtimes hook _exit and would print their summary from the child.
+[[noreturn]] void ExitChild(int status) {
+  syscall(SYS_exit_group, status);
+  _exit(status);
 }
 
 // `fd` moved above the standard streams (a launcher started with one of
@@ -122,7 +130,7 @@ std::vector<std::string> Candidates(const std::string& program) {
     if (error != ENOENT && error != ENOTDIR && error != EACCES) break;
   }
   WriteReport(reportFd, Report::kFailed, error);
-  _exit(127);
+  ExitChild(127);
 }
 
 // Starts `command` detached. B_OK once the program has been executed,
@@ -155,7 +163,7 @@ status_t StartDetached(const Command& command, team_id* team) {
     pid_t program = fork();
     if (program == 0) ExecDetached(files, argv.data(), writer.Get());
     if (program > 0) WriteReport(writer.Get(), Report::kStarted, program);
-    _exit(program > 0 ? 0 : 127);
+    ExitChild(program > 0 ? 0 : 127);
   }
   writer.Close();
   // ECHILD means the host reaps children itself; the pipe still tells.
