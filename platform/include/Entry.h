@@ -47,8 +47,11 @@ struct entry_ref {
 };
 
 // Makes a ref for `path` without following a final symbolic link: a link
-// names the link. B_ENTRY_NOT_FOUND when the entry does not exist,
-// B_BAD_VALUE for an empty path or one whose last component is . or ..
+// names the link. A trailing slash asks for a folder, so `dir/` names dir
+// and `link/` the folder the link points at (B_NOT_A_DIRECTORY when the
+// path is no folder). B_ENTRY_NOT_FOUND when the entry does not exist,
+// B_BAD_VALUE for an empty path, one whose last component is . or .., and
+// one that resolves to / (which has no folder to hold it).
 status_t get_ref_for_path(const char* path, entry_ref* ref);
 
 class BEntry : public BStatable {

@@ -274,27 +274,38 @@ TEST(EntryTest, NameAndRefOfAnEntry) {
   EXPECT_FALSE(unset.IsDirectory());
 }
 
-// An immutable file cannot be removed even by root: the walk posts past
-// it, removes the rest, and the folders above it stay.
+// What cannot be removed stays, even for root: an immutable file, or
+// everything in an immutable folder. The walk still meets every entry,
+// removes the rest, and the folders above what stays stay too.
 TEST(EntryTest, WhatCannotBeRemovedStays) {
-  TempDir tmp;
-  ASSERT_EQ(::mkdir((tmp / "top").c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir((tmp / "top/deep").c_str(), 0755), 0);
-  WriteFile(tmp / "top/deep/stuck");
-  WriteFile(tmp / "top/deep/free");
-  WriteFile(tmp / "top/other");
-  Immutable stuck(tmp / "top/deep/stuck");
-  if (!stuck.Supported())
-    GTEST_SKIP() << "the immutable attribute is not available here";
+  struct Case {
+    const char* immutable;
+    std::vector<const char*> stay, go;
+  } cases[] = {
+      {"top/deep/stuck", {"top", "top/deep", "top/deep/stuck"},
+       {"top/deep/free", "top/other"}},
+      {"top/deep", {"top", "top/deep", "top/deep/stuck", "top/deep/free"},
+       {"top/other"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.immutable);
+    TempDir tmp;
+    ASSERT_EQ(::mkdir((tmp / "top").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((tmp / "top/deep").c_str(), 0755), 0);
+    WriteFile(tmp / "top/deep/stuck");
+    WriteFile(tmp / "top/deep/free");
+    WriteFile(tmp / "top/other");
+    Immutable guard(tmp / c.immutable);
+    if (!guard.Supported())
+      GTEST_SKIP() << "the immutable attribute is not available here";
 
-  BEntry top = EntryFor(tmp / "top");
-  BEntry file = EntryFor(tmp / "top/deep/stuck");
-  EXPECT_EQ(file.Remove(), B_NOT_ALLOWED);
-
-  std::vector<std::string> visited;
-  RemoveTree(&top, &visited);
-  EXPECT_EQ(visited.size(), 5u);
-  EXPECT_TRUE(Lexists(tmp / "top/deep/stuck"));
-  EXPECT_FALSE(Lexists(tmp / "top/deep/free"));
-  EXPECT_FALSE(Lexists(tmp / "top/other"));
+    BEntry stuck = EntryFor(tmp / "top/deep/stuck");
+    EXPECT_EQ(stuck.Remove(), B_NOT_ALLOWED);
+    BEntry top = EntryFor(tmp / "top");
+    std::vector<std::string> visited;
+    RemoveTree(&top, &visited);
+    EXPECT_EQ(visited.size(), 5u);
+    for (const char* leaf : c.stay) EXPECT_TRUE(Lexists(tmp / leaf)) << leaf;
+    for (const char* leaf : c.go) EXPECT_FALSE(Lexists(tmp / leaf)) << leaf;
+  }
 }
