@@ -13,6 +13,7 @@
 #include "app/LooperPrivate.h"
 #include "app/MessageQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -67,10 +68,12 @@ status_t BLooper::ThreadEntry(void* data) {
 
 void BLooper::Loop() {
   State& state = *fState;
+  const size_t refill = std::max<size_t>(1, state.queue.Capacity() / 2);
   for (;;) {
     size_t count = state.queue.WaitForBatch();
+    size_t released = 0;
     for (size_t i = 0; i < count; ++i) {
-      BMessage*& slot = state.queue.At(i);
+      BMessage*& slot = state.queue.At(i - released);
       if (slot == nullptr) {  // the quit marker
         // Wait for the quitting thread to let go of this object.
         BPrivate::LooperLockHolder locked(state.lock);
@@ -84,8 +87,12 @@ void BLooper::Loop() {
       state.current = nullptr;
       delete slot;
       slot = nullptr;
+      if (i + 1 - released >= refill && state.queue.PushersWaiting()) {
+        state.queue.Release(i + 1 - released);
+        released = i + 1;
+      }
     }
-    state.queue.Release(count);
+    state.queue.Release(count - released);
   }
 }
 

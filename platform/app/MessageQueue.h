@@ -5,7 +5,9 @@
 // that was there without holding the queue's mutex, then releases the
 // whole batch at once. Handled messages keep their slots until then, so
 // memory stays bounded by the capacity, and the looper takes the mutex
-// once per batch, not once per message.
+// once per batch, not once per message. When a pusher waits for room,
+// the looper frees handled slots half a queue at a time, so the pusher
+// refills while the looper goes on handling.
 //
 // Cheap posting: a push takes the mutex (uncontended while the looper is
 // busy handling) and signals only when the looper is waiting for work;
@@ -22,6 +24,7 @@
 
 #include <SupportDefs.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -48,8 +51,14 @@ class MessageQueue {
   // The `index`th message of the batch (null: the quit marker). The
   // looper may delete it and set the slot to null once handled.
   BMessage*& At(size_t index) { return fSlots[(fHead + index) % fSlots.size()]; }
-  // Frees the first `count` slots.
+  // Frees the first `count` slots; At(0) is then the one after them.
   void Release(size_t count);
+  // Whether a pusher waits for room: the looper then frees what it has
+  // handled so far instead of at the end of the batch. A hint only.
+  bool PushersWaiting() const {
+    return fRoomWaiters.load(std::memory_order_relaxed) > 0;
+  }
+  size_t Capacity() const { return fCapacity; }
 
  private:
   std::mutex fMutex;
@@ -60,7 +69,7 @@ class MessageQueue {
   size_t fCapacity;
   size_t fHead = 0;
   size_t fSize = 0;
-  int32 fRoomWaiters = 0;
+  std::atomic<int32> fRoomWaiters{0};  // changed under fMutex
   bool fLooperWaiting = false;
   bool fQuitPushed = false;
   bool fClosed = false;
