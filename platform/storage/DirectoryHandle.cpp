@@ -29,7 +29,9 @@ status_t DirectoryHandle::OpenPath(const char* path,
   if (!path || !*path || !handle) return B_BAD_VALUE;
   UniqueFd fd(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.IsValid()) return status_for_last_errno();
-  *handle = std::make_shared<DirectoryHandle>(std::move(fd), path);
+  // Only an absolute path still names the place once the cwd changes.
+  *handle = std::make_shared<DirectoryHandle>(
+      std::move(fd), path[0] == '/' ? path : std::string());
   return B_OK;
 }
 
