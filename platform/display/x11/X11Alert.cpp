@@ -57,7 +57,8 @@ std::unique_ptr<X11Alert> X11Alert::Make(X11Context& context,
 
 X11Alert::X11Alert(X11Context& context, const AlertModel& alert,
                    AlertLayout layout, std::promise<int32> answer)
-    : X11Surface(context, Centred(layout, context), kAlertFlags, true),
+    : X11Surface(context, Centred(layout, context), B_MODAL_WINDOW,
+                 kAlertFlags),
       fAlert(alert),
       fLayout(std::move(layout)),
       fAnswer(std::move(answer)),

@@ -6,10 +6,11 @@ namespace BPrivate {
 
 namespace {
 
-// The platform's plain font: a clear sans at about ten points.
+// The platform's plain font: a clear sans, narrow enough that the
+// platform's layouts (a caption of 60 pixels for "Removing...") fit.
 constexpr const char* kFontNames[] = {
-    "DejaVu Sans:pixelsize=12",
-    "sans-serif:pixelsize=12",
+    "DejaVu Sans Condensed:pixelsize=11",
+    "sans-serif:condensed:pixelsize=11",
     "fixed",
 };
 

@@ -18,6 +18,7 @@ constexpr std::array<EventHandler, LASTEvent> kEventHandlers = [] {
   table[ConfigureNotify] = &X11Surface::OnConfigure;
   table[ReparentNotify] = &X11Surface::OnReparent;
   table[MapNotify] = &X11Surface::OnMap;
+  table[UnmapNotify] = &X11Surface::OnUnmap;
   table[ClientMessage] = &X11Surface::OnClientMessage;
   table[KeyPress] = &X11Surface::OnKeyPress;
   table[ButtonPress] = &X11Surface::OnButtonPress;

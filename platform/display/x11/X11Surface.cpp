@@ -40,12 +40,13 @@ bool FixedHeight(uint32 flags) {
 }  // namespace
 
 X11Surface::X11Surface(X11Context& context, const PixelRect& frame,
-                       uint32 flags, bool dialog)
+                       window_type type, uint32 flags)
     : fContext(context),
       fWidth(std::max(1, frame.width)),
       fHeight(std::max(1, frame.height)),
+      fType(type),
       fFlags(flags),
-      fDialog(dialog) {
+      fDialog(type == B_MODAL_WINDOW) {
   ::Display* display = Connection();
   XSetWindowAttributes attributes{};
   attributes.background_pixel = fContext.ColorFor(kPanelColor).pixel;
@@ -71,9 +72,11 @@ X11Surface::X11Surface(X11Context& context, const PixelRect& frame,
   classHint.res_name = name;
   classHint.res_class = className;
   XSetClassHint(display, fWindow, &classHint);
-  Atom type = dialog ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
+  Atom kind = fDialog ? atoms.netWmWindowTypeDialog
+              : type == B_FLOATING_WINDOW ? atoms.netWmWindowTypeUtility
+                                          : atoms.netWmWindowTypeNormal;
   XChangeProperty(display, fWindow, atoms.netWmWindowType, XA_ATOM, 32,
-                  PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&kind), 1);
   SetFlags(flags);
   SetSizeHints(frame.x, frame.y);
   MakeBuffer();
@@ -112,7 +115,9 @@ void X11Surface::SetFlags(uint32 flags) {
   bool minimizable = (flags & B_NOT_MINIMIZABLE) == 0 && !fDialog;
 
   unsigned long functions = 0;
-  unsigned long decorations = kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu;
+  unsigned long decorations =
+      fType == B_BORDERED_WINDOW ? kMwmDecorBorder
+                                 : kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu;
   std::vector<Atom> actions;
   if (movable) {
     functions |= kMwmFuncMove;
@@ -184,6 +189,11 @@ void X11Surface::Resize(int width, int height) {
                 static_cast<unsigned>(height));
   FreeBuffer();
   MakeBuffer();
+}
+
+void X11Surface::Move(int x, int y) {
+  SetSizeHints(x, y);
+  XMoveWindow(Connection(), fWindow, x, y);
 }
 
 void X11Surface::MakeBuffer() {

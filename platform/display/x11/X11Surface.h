@@ -10,6 +10,8 @@
 #include "display/x11/X11Context.h"
 #include "display/x11/X11Painter.h"
 
+#include <InterfaceDefs.h>
+
 #include <X11/Xlib.h>
 
 #include <string>
@@ -31,16 +33,18 @@ class X11Surface {
   virtual void OnConfigure(const XEvent&) {}
   virtual void OnReparent(const XEvent&) {}
   virtual void OnMap(const XEvent&) {}
+  virtual void OnUnmap(const XEvent&) {}
   virtual void OnClientMessage(const XEvent& event);
   virtual void OnKeyPress(const XEvent&) {}
   virtual void OnButtonPress(const XEvent&) {}
   virtual void OnButtonRelease(const XEvent&) {}
 
  protected:
-  // Flags as a window's (B_NOT_RESIZABLE, ...). `dialog` asks the window
-  // manager for a dialog's treatment.
-  X11Surface(X11Context& context, const PixelRect& frame, uint32 flags,
-             bool dialog);
+  // Type and flags as a window's (B_NOT_RESIZABLE, ...). A modal window
+  // is a dialog to the window manager, a floating one a utility window,
+  // a bordered one has no title bar.
+  X11Surface(X11Context& context, const PixelRect& frame, window_type type,
+             uint32 flags);
 
   // The window manager asked to close the window.
   virtual void OnCloseRequest() {}
@@ -51,6 +55,8 @@ class X11Surface {
   void SetFlags(uint32 flags);
   // Sets the size (and the size hints that keep it when not resizable).
   void Resize(int width, int height);
+  // Puts the content's left-top corner at x, y on the screen.
+  void Move(int x, int y);
   // Redraws the back buffer and puts it on screen.
   void Redraw();
   // Where the content's left-top corner is on the screen now.
@@ -74,6 +80,7 @@ class X11Surface {
   XftDraw* fDraw = nullptr;
   int fWidth;
   int fHeight;
+  window_type fType;
   uint32 fFlags;
   bool fDialog;
 };

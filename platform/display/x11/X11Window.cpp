@@ -14,6 +14,7 @@ WindowSnapshot WindowSnapshot::Take(WindowModel& model) {
   WindowSnapshot state;
   std::lock_guard<std::mutex> hold(model.lock);
   state.title = model.title;
+  state.type = model.type;
   state.flags = model.flags;
   state.frame = model.frame;
   state.visible = model.visible;
@@ -25,8 +26,8 @@ WindowSnapshot WindowSnapshot::Take(WindowModel& model) {
 
 X11Window::X11Window(X11Context& context, std::shared_ptr<WindowModel> model,
                      const WindowSnapshot& first)
-    : X11Surface(context, PixelRect::FromRect(first.frame), first.flags,
-                 false),
+    : X11Surface(context, PixelRect::FromRect(first.frame), first.type,
+                 first.flags),
       fModel(std::move(model)),
       fKnown(first.frame) {
   fState.title = first.title;
@@ -44,7 +45,7 @@ void X11Window::Apply(const WindowSnapshot& state) {
   if (wanted.width != known.width || wanted.height != known.height)
     Resize(wanted.width, wanted.height);
   if (wanted.x != known.x || wanted.y != known.y)
-    XMoveWindow(Connection(), Id(), wanted.x, wanted.y);
+    Move(wanted.x, wanted.y);
   fKnown = state.frame;
   fState = state;
   Redraw();
@@ -63,9 +64,15 @@ void X11Window::Paint(X11Painter& painter) {
 
 void X11Window::OnConfigure(const XEvent&) { TrackPosition(); }
 void X11Window::OnReparent(const XEvent&) { TrackPosition(); }
-void X11Window::OnMap(const XEvent&) { TrackPosition(); }
+void X11Window::OnMap(const XEvent&) {
+  fViewable = true;
+  TrackPosition();
+}
+
+void X11Window::OnUnmap(const XEvent&) { fViewable = false; }
 
 void X11Window::TrackPosition() {
+  if (!fViewable) return;
   XPoint at = ScreenPosition();
   PixelRect known = PixelRect::FromRect(fKnown);
   if (at.x == known.x && at.y == known.y) return;

@@ -19,6 +19,7 @@ namespace BPrivate {
 // What the display draws a window from: its model's state at one moment.
 struct WindowSnapshot {
   std::string title;
+  window_type type = B_TITLED_WINDOW;
   uint32 flags = 0;
   BRect frame;
   bool visible = false;
@@ -41,6 +42,7 @@ class X11Window : public X11Surface {
   void OnConfigure(const XEvent& event) override;
   void OnReparent(const XEvent& event) override;
   void OnMap(const XEvent& event) override;
+  void OnUnmap(const XEvent& event) override;
 
  protected:
   void OnCloseRequest() override;
@@ -48,7 +50,8 @@ class X11Window : public X11Surface {
 
  private:
   // Reads where the content is on screen and, when it moved, writes that
-  // into the model's frame.
+  // into the model's frame. Only while mapped: a window manager that
+  // takes a withdrawn window back puts it where it likes.
   void TrackPosition();
 
   std::shared_ptr<WindowModel> fModel;
@@ -56,7 +59,8 @@ class X11Window : public X11Surface {
   // The frame as the model and this window last agreed on it. A model
   // frame that differs is a move asked by the window's side.
   BRect fKnown;
-  bool fMapped = false;
+  bool fMapped = false;    // asked to be mapped
+  bool fViewable = false;  // mapped, as the server said
 };
 
 }  // namespace BPrivate

@@ -14,13 +14,16 @@ namespace BPrivate::testing {
 
 namespace {
 
+// The child only makes async-signal-safe calls: other threads (the
+// display's) may hold locks at the fork.
 pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   pid_t pid = fork();
   if (pid != 0) return pid;
   if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
   int null = open("/dev/null", O_RDWR);
   dup2(null, STDIN_FILENO);
   dup2(null, STDOUT_FILENO);
