@@ -13,6 +13,7 @@
 #include <Point.h>
 #include <SupportDefs.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -71,14 +72,18 @@ struct MessageData {
   // Copies `length` bytes and a zero into the arena; returns the offset.
   // `text` may point into the arena itself (a found string added back).
   uint32 Store(const char* text, size_t length) {
-    uint32 offset = static_cast<uint32>(bytes.size());
     if (!bytes.empty() && text >= bytes.data() &&
         text < bytes.data() + bytes.size()) {
       std::vector<char> copy(text, text + length);
-      bytes.insert(bytes.end(), copy.begin(), copy.end());
-    } else {
-      bytes.insert(bytes.end(), text, text + length);
+      return Store(copy.data(), length);
     }
+    // One allocation for a typical message's names and strings, then
+    // doubling; insert alone would grow the arena on every call.
+    size_t needed = bytes.size() + length + 1;
+    if (needed > bytes.capacity())
+      bytes.reserve(std::max<size_t>({needed, 2 * bytes.capacity(), 64}));
+    uint32 offset = static_cast<uint32>(bytes.size());
+    bytes.insert(bytes.end(), text, text + length);
     bytes.push_back('\0');
     return offset;
   }

@@ -17,7 +17,9 @@
 //
 // Quit() on the looper's own thread unwinds the handler's stack, so
 // handlers must not swallow it with catch (...). Before Run, nothing
-// makes room, so a post to a full queue fails with B_WOULD_BLOCK.
+// makes room, so a post to a full queue fails with B_WOULD_BLOCK. A
+// poster still waiting for room when the looper goes away gets
+// B_CANCELED.
 //
 // A looper is made unlocked.
 #pragma once

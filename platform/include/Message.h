@@ -2,7 +2,8 @@
 // under one name makes an ordered array; a field keeps the type of its
 // first add. A Find that fails leaves its output untouched.
 //
-// The flattened form is the layer's own; Message.cpp documents it.
+// The flattened form is the layer's own; app/MessageFormat.h documents
+// it.
 #pragma once
 
 #include <Point.h>
@@ -29,7 +30,7 @@ class BMessage {
   ~BMessage();
 
   // Adding. B_BAD_TYPE when `name` already holds another type,
-  // B_BAD_VALUE for a null name or value.
+  // B_BAD_VALUE for a null or empty name or a null value.
   status_t AddString(const char* name, const char* string);
   status_t AddString(const char* name, const BString& string);
   status_t AddInt32(const char* name, int32 value);
@@ -38,7 +39,9 @@ class BMessage {
   status_t AddRef(const char* name, const entry_ref* ref);
 
   // Finding. B_NAME_NOT_FOUND for a missing name, B_BAD_TYPE for a
-  // field of another type, B_BAD_INDEX past the last element.
+  // field of another type, B_BAD_INDEX past the last element, B_BAD_VALUE
+  // for a null name or output. A found string stays valid until the
+  // message next changes.
   status_t FindString(const char* name, const char** string) const;
   status_t FindString(const char* name, int32 index, const char** string) const;
   status_t FindString(const char* name, BString* string) const;
