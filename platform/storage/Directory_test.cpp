@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
 #include <set>
+#include <vector>
 #include <string>
 
 using storage_test::EntryFor;
@@ -178,4 +180,40 @@ TEST(DirectoryTest, EntriesOutliveTheirDirectory) {
   EXPECT_TRUE(entry.Exists());
   EXPECT_EQ(entry.Remove(), B_OK);
   EXPECT_FALSE(Lexists(tmp / "a"));
+}
+
+namespace {
+
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (::readdir(dir)) ++count;
+    ::closedir(dir);
+  }
+  return count;
+}
+
+}  // namespace
+
+// However many entries are kept, a folder costs one descriptor, and a
+// folder opened from an entry costs one more, not two.
+TEST(DirectoryTest, EntriesShareTheirFolderDescriptor) {
+  TempDir tmp;
+  ASSERT_EQ(::mkdir((tmp / "sub").c_str(), 0755), 0);
+  for (int i = 0; i < 1000; ++i) WriteFile(tmp / ("f" + std::to_string(i)));
+  const int before = OpenDescriptors();
+  {
+    BDirectory dir(tmp.Path().c_str());
+    std::vector<BEntry> kept;
+    BEntry entry;
+    while (dir.GetNextEntry(&entry) == B_OK) kept.push_back(entry);
+    ASSERT_EQ(kept.size(), 1001u);
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+
+    BEntry sub = EntryFor(tmp / "sub");
+    BDirectory inner(&sub);
+    ASSERT_EQ(inner.InitCheck(), B_OK);
+    EXPECT_EQ(OpenDescriptors(), before + 3) << "sub's parent and sub";
+  }
+  EXPECT_EQ(OpenDescriptors(), before) << "all closed with their owners";
 }
