@@ -7,7 +7,9 @@
 // "udte" with one string field, read back by the handler as the
 // progress window does), so the ratio shows the queue and the dispatch.
 // Arguments: messages per iteration, posting threads, payload (0 bare,
-// 1 udte). Counters: looper_ns and peer_ns per message, and
+// 1 udte), and the looper's queue capacity (the default, and one that
+// holds a whole iteration, which shows what the bound costs; the peer is
+// unbounded). Counters: looper_ns and peer_ns per message, and
 // looper/peer, the ratio (below 1: the looper is faster).
 #include <Looper.h>
 #include <Message.h>
@@ -47,7 +49,8 @@ void Handle(BMessage* message, std::atomic<int64>& handled, int64 target) {
 
 class CountingLooper : public BLooper {
  public:
-  CountingLooper() : BLooper("bench") {}
+  explicit CountingLooper(int32 capacity)
+      : BLooper("bench", B_NORMAL_PRIORITY, capacity) {}
   void MessageReceived(BMessage* message) override {
     Handle(message, handled, target.load(std::memory_order_relaxed));
   }
@@ -126,9 +129,10 @@ void BM_Posting(benchmark::State& state) {
   const int64 messages = state.range(0);
   const int posters = static_cast<int>(state.range(1));
   const bool udte = state.range(2) != 0;
+  const auto capacity = static_cast<int32>(state.range(3));
   const int64 perRun = messages / posters * posters;
 
-  auto* looper = new CountingLooper;
+  auto* looper = new CountingLooper(capacity);
   looper->Run();
   PlainQueue peer;
   double looperTotal = 0, peerTotal = 0;
@@ -158,8 +162,8 @@ void BM_Posting(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Posting)
-    ->ArgNames({"messages", "posters", "udte"})
-    ->ArgsProduct({{20000}, {1, 4}, {0, 1}})
+    ->ArgNames({"messages", "posters", "udte", "capacity"})
+    ->ArgsProduct({{20000}, {1, 4}, {0, 1}, {B_LOOPER_PORT_DEFAULT_CAPACITY, 20000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

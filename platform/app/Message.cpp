@@ -70,7 +70,6 @@ static status_t AddValue(std::unique_ptr<Data>& data, const char* name,
   Data::Value value;
   store(*data, value);
   if (field == nullptr) {
-    if (data->fields.empty()) data->fields.reserve(4);  // one allocation
     Data::Field& added = data->fields.emplace_back();
     added.type = type;
     added.nameOffset = data->Store(name, length);

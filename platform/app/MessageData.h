@@ -3,17 +3,20 @@
 //
 // A message is made, posted and handled once per removed file, so it is
 // kept flat: the fields in one small vector, every name and string in
-// one byte arena, refs in a vector of their own. A field's first value
-// lives in the field itself; only arrays allocate. A message without
-// fields has no Data at all.
+// one byte arena, refs in a vector of their own. Both the first fields
+// and the first bytes live inline, and a field's first value lives in
+// the field itself, so a message with a field or two and short strings
+// costs one allocation beside the BMessage. A message without fields has
+// no MessageData at all.
 #pragma once
+
+#include "app/InlineVector.h"
 
 #include <Entry.h>
 #include <Message.h>
 #include <Point.h>
 #include <SupportDefs.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -48,8 +51,8 @@ struct MessageData {
     }
   };
 
-  std::vector<Field> fields;
-  std::vector<char> bytes;
+  InlineVector<Field, 2> fields;
+  InlineVector<char, 96> bytes;
   std::vector<entry_ref> refs;
 
   const char* Name(const Field& field) const { return &bytes[field.nameOffset]; }
@@ -77,13 +80,8 @@ struct MessageData {
       std::vector<char> copy(text, text + length);
       return Store(copy.data(), length);
     }
-    // One allocation for a typical message's names and strings, then
-    // doubling; insert alone would grow the arena on every call.
-    size_t needed = bytes.size() + length + 1;
-    if (needed > bytes.capacity())
-      bytes.reserve(std::max<size_t>({needed, 2 * bytes.capacity(), 64}));
     uint32 offset = static_cast<uint32>(bytes.size());
-    bytes.insert(bytes.end(), text, text + length);
+    bytes.append(text, length);
     bytes.push_back('\0');
     return offset;
   }
