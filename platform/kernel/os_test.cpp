@@ -70,13 +70,13 @@ TEST(Threads, AnEndedThreadCanStillBeWaitedOnOnce) {
 }
 
 TEST(Threads, SeveralWaitersAllReturnWhenTheThreadEnds) {
-  static std::latch release(1);
+  std::latch release(1);
   thread_id id = spawn_thread(
-      [](void*) -> status_t {
-        release.wait();
+      [](void* data) -> status_t {
+        static_cast<std::latch*>(data)->wait();
         return 7;
       },
-      "gated", B_NORMAL_PRIORITY, nullptr);
+      "gated", B_NORMAL_PRIORITY, &release);
   ASSERT_GT(id, 0);
 
   std::atomic<int> returned{0};
