@@ -87,8 +87,11 @@ TEST(Threads, SeveralWaitersAllReturnWhenTheThreadEnds) {
     // Both may find the record, or the second may come after the first
     // collected it; neither may hang.
     status_t status = wait_for_thread(id, &value);
-    if (status == B_OK) EXPECT_EQ(value, 7);
-    else EXPECT_EQ(status, B_BAD_THREAD_ID);
+    if (status == B_OK) {
+      EXPECT_EQ(value, 7);
+    } else {
+      EXPECT_EQ(status, B_BAD_THREAD_ID);
+    }
     ++returned;
   };
   std::thread a(waiter), b(waiter);
