@@ -1,0 +1,176 @@
+// ./quelldrop end to end on X11 under a private Xvfb: the alerts answered
+// with key presses, the progress window moved with xdotool while the run
+// is held stopped, and the next run's window opening where it was left.
+#include "ChildProcess.h"
+#include "TempTree.h"
+#include "XServer.h"
+
+#include <File.h>
+#include <Message.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+struct Geometry {
+  int x = -1, y = -1, width = -1, height = -1;
+};
+
+class QuelldropX11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+    ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+    tree.Folder("config");
+  }
+  void TearDown() override {
+    if (fPid > 0) {
+      kill(fPid, SIGKILL);
+      waitpid(fPid, nullptr, 0);
+    }
+  }
+
+  ChildResult Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "/usr/bin/xdotool");
+    return RunChild(args, {"DISPLAY=" + server.Name()});
+  }
+  std::vector<std::string> VisibleWindows() {
+    std::vector<std::string> ids;
+    std::istringstream in(
+        Xdotool({"search", "--onlyvisible", "--name", "^Quelldrop$"}).out);
+    for (std::string id; in >> id;) ids.push_back(id);
+    return ids;
+  }
+  Geometry GeometryOf(const std::string& id) {
+    Geometry g;
+    std::istringstream in(Xdotool({"getwindowgeometry", "--shell", id}).out);
+    for (std::string line; std::getline(in, line);) {
+      int value = std::atoi(line.substr(line.find('=') + 1).c_str());
+      if (line.rfind("X=", 0) == 0) g.x = value;
+      if (line.rfind("Y=", 0) == 0) g.y = value;
+      if (line.rfind("WIDTH=", 0) == 0) g.width = value;
+      if (line.rfind("HEIGHT=", 0) == 0) g.height = value;
+    }
+    return g;
+  }
+  // The next visible window not seen before, as soon as it shows. A
+  // minute's bound guards against a hang only.
+  std::string NextWindow() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const std::string& id : VisibleWindows())
+        if (fSeen.insert(id).second) return id;
+      if (waitpid(fPid, nullptr, WNOHANG) == fPid) {
+        fPid = -1;
+        return "";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+  }
+
+  void Start(const std::string& path) {
+    fSeen.clear();  // a new client may get the last one's window ids
+    fPid = fork();
+    if (fPid == 0) {
+      std::string display = "DISPLAY=" + server.Name();
+      std::string config = "XDG_CONFIG_HOME=" + tree.Path("config");
+      putenv(display.data());
+      putenv(config.data());
+      setenv("BE_DISPLAY", "x11", 1);
+      setenv("QD_BUILD_DIR", QD_BINARY_DIR, 1);
+      execl(QD_REPO_DIR "/quelldrop", "quelldrop", path.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  // Stops or resumes the run (the host, which ./quelldrop became).
+  void Hold(bool stop) { ASSERT_EQ(kill(fPid, stop ? SIGSTOP : SIGCONT), 0); }
+  int Finish() {
+    int status = 0;
+    waitpid(fPid, &status, 0);
+    fPid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  // Waits until the progress window is at the given place on screen.
+  bool WaitForPosition(const std::string& id, int x, int y) {
+    for (int i = 0; i < 500; i++) {
+      Geometry g = GeometryOf(id);
+      if (g.x == x && g.y == y) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  BPoint StoredPoint() {
+    BFile file(tree.Path("config/Kelvora.Quelldrop").c_str(), B_READ_ONLY);
+    BMessage settings;
+    settings.Unflatten(&file);
+    BPoint point(-1, -1);
+    settings.FindPoint("ProgressWinPoint", &point);
+    return point;
+  }
+
+  XServer server;
+  TempTree tree;
+
+ private:
+  pid_t fPid = -1;
+  std::set<std::string> fSeen;
+};
+
+TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
+  // Enough entries that the run is still going when it is stopped.
+  tree.Wide("w", 100, 1000);
+  Start(tree.Path("w"));
+
+  std::string notice = NextWindow();
+  ASSERT_FALSE(notice.empty()) << "no first-run notice";
+  Xdotool({"key", "--window", notice, "Return"});
+  std::string question = NextWindow();
+  ASSERT_FALSE(question.empty()) << "no confirmation";
+  Xdotool({"key", "--window", question, "r"});
+  std::string progress = NextWindow();
+  ASSERT_FALSE(progress.empty()) << "no progress window";
+
+  // Held still while the window is looked at and moved.
+  Hold(true);
+  Geometry first = GeometryOf(progress);
+  EXPECT_EQ(first.x, 100);
+  EXPECT_EQ(first.y, 100);
+  EXPECT_EQ(first.width, 201);
+  EXPECT_EQ(first.height, 61);
+  Xdotool({"windowmove", progress, "420", "310"});
+  EXPECT_TRUE(WaitForPosition(progress, 420, 310));
+  ASSERT_TRUE(tree.Exists("w")) << "the run ended before it was held";
+  Hold(false);
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_FALSE(tree.Exists("w"));
+  EXPECT_EQ(StoredPoint(), BPoint(420, 310));
+
+  tree.Wide("v", 50, 1000);
+  Start(tree.Path("v"));
+  question = NextWindow();
+  ASSERT_FALSE(question.empty()) << "no confirmation";
+  Xdotool({"key", "--window", question, "Return"});  // "Remove", the default
+  progress = NextWindow();
+  ASSERT_FALSE(progress.empty()) << "no progress window";
+  Hold(true);
+  Geometry second = GeometryOf(progress);
+  Hold(false);
+  EXPECT_EQ(second.x, 420);
+  EXPECT_EQ(second.y, 310);
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_FALSE(tree.Exists("v"));
+}
+
+}  // namespace
