@@ -67,14 +67,17 @@ void OnResize(int) {
   errno = savedErrno;
 }
 
-void Catch(int signal, void (*handler)(int), bool unlessIgnored) {
+// Fatal signals interrupt system calls instead of restarting them, so a
+// thread blocked on the tty reaches the handler even where a sanitizer
+// defers handlers to the end of the call.
+void Catch(int signal, void (*handler)(int), bool fatal) {
   struct sigaction previous{};
   ::sigaction(signal, nullptr, &previous);
-  if (unlessIgnored && previous.sa_handler == SIG_IGN) return;
+  if (fatal && previous.sa_handler == SIG_IGN) return;
   struct sigaction action{};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = fatal ? 0 : SA_RESTART;
   gState.previous[signal] = previous;
   gState.installed[signal] = true;
   ::sigaction(signal, &action, nullptr);

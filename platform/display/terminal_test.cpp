@@ -285,6 +285,12 @@ int WindowChild() {
   main->AddChild(bar);
   window->AddChild(main);
   window->Show();
+  // poll first: unlike a read, it is never restarted after a signal,
+  // so SIGWINCH reaches its handler here also under a sanitizer that
+  // runs handlers when the interrupted call returns.
+  pollfd typed{STDIN_FILENO, POLLIN, 0};
+  while (::poll(&typed, 1, -1) < 0 && errno == EINTR) {
+  }
   char line[16];
   if (::read(STDIN_FILENO, line, sizeof line) <= 0) return 101;
   const thread_id thread = window->Thread();
