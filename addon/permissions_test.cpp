@@ -49,10 +49,13 @@ class Immutable {
   bool fOk;
 };
 
-#define REQUIRE_IMMUTABLE(guard)                                         \
-  if (!(guard).ok())                                                     \
-  GTEST_SKIP() << "the immutable attribute cannot be set here (needs a " \
-                  "file system that has it and CAP_LINUX_IMMUTABLE)"
+#define REQUIRE_IMMUTABLE(guard)                                           \
+  do {                                                                     \
+    if (!(guard).ok()) {                                                   \
+      GTEST_SKIP() << "the immutable attribute cannot be set here (needs " \
+                      "a file system that has it and CAP_LINUX_IMMUTABLE)"; \
+    }                                                                      \
+  } while (false)
 
 class PermissionsTest : public AddOnTest {};
 
@@ -112,7 +115,9 @@ TEST_F(PermissionsTest, SettingsFileThatCannotBeCreatedBringsTheNoticeEachRun) {
 // Prepares the tree, then runs the half below as the unprivileged user
 // in a child process of this test binary.
 TEST_F(PermissionsTest, FolderThatCannotBeListed) {
-  if (geteuid() == 0) ASSERT_EQ(chmod(tree.Root().c_str(), 0755), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(tree.Root().c_str(), 0755), 0);
+  }
   const char* folders[] = {"w", "w/tmp", "w/config", "w/E", "w/N", "w/F",
                            "w/F/U"};
   for (const char* p : folders) tree.Folder(p);
@@ -121,10 +126,12 @@ TEST_F(PermissionsTest, FolderThatCannotBeListed) {
   const char* files[] = {"w/N/f", "w/F/a", "w/F/U/g", "w/config/Kelvora.Quelldrop"};
   for (const char* p : files) tree.File(p, "x");
   if (geteuid() == 0) {
-    for (const char* p : folders)
+    for (const char* p : folders) {
       ASSERT_EQ(lchown(tree.Path(p).c_str(), kNobody, kNobody), 0) << p;
-    for (const char* p : files)
+    }
+    for (const char* p : files) {
       ASSERT_EQ(lchown(tree.Path(p).c_str(), kNobody, kNobody), 0) << p;
+    }
   }
   for (const char* p : {"w/E", "w/N", "w/F/U"}) chmod(tree.Path(p).c_str(), 0333);
   chmod(tree.Path("w/config/Kelvora.Quelldrop").c_str(), 0200);
@@ -135,7 +142,9 @@ TEST_F(PermissionsTest, FolderThatCannotBeListed) {
       {"QD_CHILD_ROOT=" + tree.Path("w"), "TMPDIR=" + tree.Path("w/tmp")});
   for (const char* p : {"w/N", "w/F/U"}) chmod(tree.Path(p).c_str(), 0755);
   chmod(tree.Path("w/config/Kelvora.Quelldrop").c_str(), 0644);
-  if (child.status == 77) GTEST_SKIP() << "cannot switch to an unprivileged user";
+  if (child.status == 77) {
+    GTEST_SKIP() << "cannot switch to an unprivileged user";
+  }
   EXPECT_EQ(child.status, 0) << child.out << child.err;
 
   EXPECT_FALSE(tree.Exists("w/E")) << "an empty folder goes though unlisted";

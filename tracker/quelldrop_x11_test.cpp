@@ -29,7 +29,9 @@ struct Geometry {
 class QuelldropX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+    if (access("/usr/bin/xdotool", X_OK) != 0) {
+      GTEST_SKIP() << "no xdotool";
+    }
     ASSERT_TRUE(server.Running()) << "Xvfb did not start";
     tree.Folder("config");
     // Under LeakSanitizer: fontconfig keeps its caches to the end, which
