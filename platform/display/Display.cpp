@@ -12,10 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace BPrivate {
 namespace {
@@ -46,13 +43,6 @@ std::unique_ptr<Display> OpenNamed(const std::string& name) {
   return display;
 }
 
-bool TtyOpens() {
-  const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
-
 std::unique_ptr<Display> Choose() {
   const char* named = std::getenv("BE_DISPLAY");
   if (named != nullptr && *named != '\0') return OpenNamed(named);
@@ -61,9 +51,8 @@ std::unique_ptr<Display> Choose() {
   if (x != nullptr && *x != '\0') {
     if (auto display = OpenX11Display(&ignored)) return display;
   }
-  if (TtyOpens()) {
-    if (auto display = OpenTerminalDisplay(&ignored)) return display;
-  }
+  // The terminal display opens exactly when /dev/tty does.
+  if (auto display = OpenTerminalDisplay(&ignored)) return display;
   return MakeNoneDisplay();
 }
 

@@ -15,7 +15,8 @@ class BStatusBar : public BView {
   float MaxValue() const { return fMax; }
   float CurrentValue() const { return fValue; }
 
-  // Adds `delta` to the value; a non-null text replaces the bar's text.
+  // Adds `delta` to the value, stopping at the maximum; a non-null text
+  // replaces the bar's text. SetMaxValue keeps the value reached.
   void Update(float delta, const char* text = nullptr,
               const char* trailingText = nullptr);
   void Reset(const char* label = nullptr, const char* trailingLabel = nullptr);
