@@ -261,6 +261,18 @@ TEST(TerminalAlertTest, SigtermDuringAnAlertGivesTheTerminalBack) {
   EXPECT_GT(screen.rfind("\x1b[?25h"), screen.rfind("\x1b[?25l"));
 }
 
+// Waits for a line typed by the parent. It polls first: unlike a read, a
+// poll is never restarted after a signal, so SIGWINCH reaches its handler
+// here also under a sanitizer that runs handlers when the interrupted
+// call returns.
+int WaitForALine() {
+  pollfd typed{STDIN_FILENO, POLLIN, 0};
+  while (::poll(&typed, 1, -1) < 0 && errno == EINTR) {
+  }
+  char line[16];
+  return ::read(STDIN_FILENO, line, sizeof line) > 0 ? 0 : 101;
+}
+
 // A progress-like window on the terminal display: shown with a label and
 // a half-full bar, then, once the parent has seen it and typed a line,
 // closed.
@@ -285,19 +297,67 @@ int WindowChild() {
   main->AddChild(bar);
   window->AddChild(main);
   window->Show();
-  // poll first: unlike a read, it is never restarted after a signal,
-  // so SIGWINCH reaches its handler here also under a sanitizer that
-  // runs handlers when the interrupted call returns.
-  pollfd typed{STDIN_FILENO, POLLIN, 0};
-  while (::poll(&typed, 1, -1) < 0 && errno == EINTR) {
-  }
-  char line[16];
-  if (::read(STDIN_FILENO, line, sizeof line) <= 0) return 101;
+  if (WaitForALine() != 0) return 101;
   const thread_id thread = window->Thread();
   window->PostMessage(B_QUIT_REQUESTED);
   wait_for_thread(thread, nullptr);
   BPrivate::SetDisplay(std::move(previous));  // ends the terminal display
   return 0;
+}
+
+constexpr int kFlood = 20000;
+
+// A flood of label and bar changes; the last one must reach the screen.
+int FloodChild() {
+  std::string error;
+  std::unique_ptr<BPrivate::Display> display =
+      BPrivate::OpenTerminalDisplay(&error);
+  if (display == nullptr) return 100;
+  std::unique_ptr<BPrivate::Display> previous =
+      BPrivate::SetDisplay(std::move(display));
+  auto* window = new BWindow(BRect(100, 100, 300, 160), "Flood",
+                             B_TITLED_WINDOW, 0x62);
+  auto* label = new BStringView(BRect(5, 0, 195, 20), "filename", "");
+  auto* bar = new BStatusBar(BRect(5, 20, 195, 40), "removal progress");
+  bar->SetMaxValue(kFlood);
+  window->AddChild(label);
+  window->AddChild(bar);
+  window->Show();
+  window->Lock();
+  for (int i = 1; i <= kFlood; ++i) {
+    label->SetText(("entry " + std::to_string(i)).c_str());
+    bar->Update(1);
+  }
+  window->Unlock();
+  const int typed = WaitForALine();
+  const thread_id thread = window->Thread();
+  window->PostMessage(B_QUIT_REQUESTED);
+  wait_for_thread(thread, nullptr);
+  BPrivate::SetDisplay(std::move(previous));
+  return typed;
+}
+
+size_t Count(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos;
+       at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+
+TEST(TerminalWindowTest, AFloodIsDrawnInFewFramesEndingWithTheLastChange) {
+  PtyChild child(FloodChild);
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitFor("entry " + std::to_string(kFlood) + " "));
+  ASSERT_TRUE(child.WaitFor("100%"));
+  child.Type("\n");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Frames are drawn at the display's rate, not one per change.
+  const size_t frames = Count(child.Screen(), "Flood");
+  EXPECT_GE(frames, 1u);
+  EXPECT_LT(frames, static_cast<size_t>(kFlood / 20));
 }
 
 TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
