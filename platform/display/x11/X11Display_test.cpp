@@ -18,6 +18,11 @@
 #include <View.h>
 #include <Window.h>
 
+#include <Message.h>
+
+#include <X11/Xutil.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <unistd.h>
 #include <thread>
@@ -149,11 +154,12 @@ TEST_F(X11DisplayTest, ProgressWindowShowsItsTitleBackgroundAndBar) {
     EXPECT_EQ(fProbe->WmName(shown), "Quelldrop");
     EXPECT_EQ(fProbe->NetWmName(shown), "Quelldrop");
 
-    // Content at 100,100; the bar spans 105..295 x 120..140.
+    // Content at 100,100; the bar spans 105..295 x 120..140. The X
+    // window shows grey before its first drawing: wait for both.
     EXPECT_TRUE(WaitUntil([&] {
-      return Near(fProbe->PixelAt(100 + 150, 100 + 50), background);
-    })) << Describe(fProbe->PixelAt(250, 150));
-    EXPECT_TRUE(Near(fProbe->PixelAt(105 + 20, 130), kBarBlue))
+      return Near(fProbe->PixelAt(100 + 150, 100 + 50), background) &&
+             Near(fProbe->PixelAt(105 + 20, 130), kBarBlue);
+    })) << "background " << Describe(fProbe->PixelAt(250, 150)) << " bar "
         << Describe(fProbe->PixelAt(125, 130));
     EXPECT_FALSE(Near(fProbe->PixelAt(105 + 170, 130), kBarBlue));
     EXPECT_FALSE(Near(fProbe->PixelAt(105 + 170, 130), background));
@@ -288,8 +294,10 @@ TEST_F(X11DisplayTest, AlertButtonsAreChosenByClick) {
     ASSERT_TRUE(fProbe->ContentPosition(alert, &x, &y));
     const long* r = &buttons[static_cast<size_t>(index) * 4];
     // The button is drawn where it is published: a dark frame at its edge.
-    EXPECT_LT(fProbe->PixelAt(x + static_cast<int>(r[0]),
-                              y + static_cast<int>(r[1] + r[3] / 2)).red, 120);
+    EXPECT_TRUE(WaitUntil([&] {
+      return fProbe->PixelAt(x + static_cast<int>(r[0]),
+                             y + static_cast<int>(r[1] + r[3] / 2)).red < 120;
+    }));
     // A click beside the buttons chooses nothing.
     RunProgram({"xdotool", "mousemove", std::to_string(x + 5),
                 std::to_string(y + 5), "click", "1"});
@@ -321,6 +329,103 @@ TEST_F(X11DisplayTest, ClosingTheDisplayAnswersAWaitingAlertAndDropsWindows) {
   waiting.join();
   EXPECT_EQ(answer, -1);
   EXPECT_TRUE(WaitUntil([&] { return fProbe->FindByTitle("Left open") == None; }));
+}
+
+// Records the close requests that reach it, and refuses them.
+class CloseWatch : public BWindow {
+ public:
+  CloseWatch(const char* title, uint32 flags)
+      : BWindow(BRect(50, 50, 150, 100), title, B_TITLED_WINDOW, flags) {}
+  bool QuitRequested() override {
+    asked = true;
+    return false;
+  }
+  void MessageReceived(BMessage* message) override {
+    if (message->what == 'mark') marked = true;
+  }
+  std::atomic<bool> asked{false};
+  std::atomic<bool> marked{false};
+};
+
+void SendCloseRequest(X11Probe& probe, Window window) {
+  ::Display* x = probe.Connection();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] =
+      static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &event);
+  XSync(x, False);
+}
+
+TEST_F(X11DisplayTest, CloseRequestAsksTheWindowToQuitUnlessNotClosable) {
+  {
+    SCOPED_TRACE("closable");
+    auto* window = new CloseWatch("Closable", 0);
+    window->Show();
+    Window shown = WaitForWindow("Closable");
+    ASSERT_NE(shown, None);
+    SendCloseRequest(*fProbe, shown);
+    EXPECT_TRUE(WaitUntil([&] { return window->asked.load(); }));
+    QuitWindow(window);
+  }
+  {
+    SCOPED_TRACE("not closable");
+    auto* window = new CloseWatch("Not closable", B_NOT_CLOSABLE);
+    window->Show();
+    Window shown = WaitForWindow("Not closable");
+    ASSERT_NE(shown, None);
+    SendCloseRequest(*fProbe, shown);
+    // The display handles its events in order: once the move that came
+    // after the request shows, the request was handled; once the mark
+    // posted after that arrives, anything it posted was handled too.
+    RunProgram({"xdotool", "windowmove", std::to_string(shown), "70", "80"});
+    EXPECT_TRUE(WaitUntil([&] { return window->Frame().left == 70; }));
+    window->PostMessage('mark');
+    EXPECT_TRUE(WaitUntil([&] { return window->marked.load(); }));
+    EXPECT_FALSE(window->asked);
+    QuitWindow(window);
+  }
+}
+
+TEST_F(X11DisplayTest, FlagsBecomeWindowManagerHints) {
+  // _MOTIF_WM_HINTS functions: resize 2, move 4, minimise 8, maximise
+  // 16, close 32.
+  struct Case {
+    uint32 flags;
+    bool fixedSize;
+    long functions;
+  } cases[] = {
+      {0, false, 2 | 4 | 8 | 16 | 32},
+      {0x62, true, 4 | 8},  // the progress window's
+      {B_NOT_MOVABLE | B_NOT_MINIMIZABLE, false, 2 | 16 | 32},
+      {B_NOT_ZOOMABLE, false, 2 | 4 | 8 | 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    auto* window = new BWindow(BRect(20, 20, 119, 69), "Hinted",
+                               B_TITLED_WINDOW, c.flags);
+    window->Show();
+    Window shown = WaitForWindow("Hinted");
+    ASSERT_NE(shown, None);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(fProbe->Connection(), shown, &hints, &supplied),
+              0);
+    EXPECT_NE(hints.flags & USPosition, 0);
+    bool fixed = (hints.flags & PMinSize) && (hints.flags & PMaxSize) &&
+                 hints.min_width == 100 && hints.max_width == 100 &&
+                 hints.min_height == 50 && hints.max_height == 50;
+    EXPECT_EQ(fixed, c.fixedSize);
+    std::vector<long> motif = fProbe->Longs(shown, "_MOTIF_WM_HINTS");
+    ASSERT_EQ(motif.size(), 5u);
+    EXPECT_EQ(motif[1], c.functions);
+    QuitWindow(window);
+    ASSERT_TRUE(WaitUntil([&] { return fProbe->FindByTitle("Hinted") == None; }));
+  }
 }
 
 TEST(X11DisplayOpenTest, FailsWithOneLineWhenNoServerAnswers) {

@@ -32,9 +32,19 @@ pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1) {
   _exit(127);
 }
 
+// The X server can miss a SIGTERM that comes just before it goes to
+// sleep (it then sleeps until a client speaks), so the signal is sent
+// again until the server is gone, and after two seconds SIGKILL is.
 void Stop(pid_t pid) {
   if (pid <= 0) return;
-  kill(pid, SIGTERM);
+  for (int tries = 0; tries < 40; ++tries) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 5; ++i) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+      usleep(10000);
+    }
+  }
+  kill(pid, SIGKILL);
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
