@@ -60,16 +60,18 @@ void TerminalScreen::ReadSize() {
 }
 
 void TerminalScreen::Redraw(bool clearAll) {
-  std::vector<std::string> lines;
   const int width = fColumns > 1 ? fColumns - 1 : 1;
-  for (const Builder& layer : fLayers) {
-    if (!layer) continue;
-    for (std::string& line : layer(width)) lines.push_back(std::move(line));
-  }
-  // The region stays below the cursor's own line.
-  const int most = fRows > 1 ? fRows - 1 : 1;
-  if (static_cast<int>(lines.size()) > most)
-    lines.resize(static_cast<size_t>(most));
+  std::vector<std::string> layers[kLayers];
+  for (int i = 0; i < kLayers; ++i)
+    if (fLayers[i]) layers[i] = fLayers[i](width);
+  // The region stays below the cursor's own line. When the terminal is
+  // too short, the windows give way: the alert's buttons stay in sight.
+  const size_t most = static_cast<size_t>(fRows > 1 ? fRows - 1 : 1);
+  if (layers[kAlert].size() > most) layers[kAlert].resize(most);
+  const size_t room = most - layers[kAlert].size();
+  if (layers[kWindows].size() > room) layers[kWindows].resize(room);
+  std::vector<std::string> lines = std::move(layers[kWindows]);
+  for (std::string& line : layers[kAlert]) lines.push_back(std::move(line));
   const int count = static_cast<int>(lines.size());
   if (count == 0 && fDrawn == 0 && !clearAll) return;
 
