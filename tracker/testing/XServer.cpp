@@ -40,8 +40,13 @@ XServer::XServer() {
 
 XServer::~XServer() {
   if (fPid <= 0) return;
+  // A server still starting up may miss the SIGTERM: then it is killed.
   kill(fPid, SIGTERM);
-  int status;
-  while (waitpid(fPid, &status, 0) < 0 && errno == EINTR) {
+  for (int i = 0; i < 500; i++) {
+    if (waitpid(fPid, nullptr, WNOHANG) == fPid) return;
+    usleep(10000);
+  }
+  kill(fPid, SIGKILL);
+  while (waitpid(fPid, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
