@@ -146,8 +146,12 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
                                   bool initials, int columns) {
   std::vector<std::string> buttons;
   int buttonColumns = 0;
+  int widest = 0;
+  for (const std::string& label : alert.buttons)
+    widest = std::max(widest, Columns(Sanitize(label)));
   for (size_t i = 0; i < alert.buttons.size(); ++i) {
-    const std::string label = Sanitize(alert.buttons[i]);
+    std::string label = Sanitize(alert.buttons[i]);
+    if (alert.width == B_WIDTH_FROM_WIDEST) label = Fit(label, widest);
     std::string face = label;
     if (initials) {
       const size_t first = FirstCharBytes(label);

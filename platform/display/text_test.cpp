@@ -67,6 +67,19 @@ TEST(TerminalBoxesTest, InitialsAreShortcutsOnlyWhenTheyDiffer) {
   EXPECT_TRUE(DistinctInitials({"", "OK"}).empty());
 }
 
+TEST(TerminalBoxesTest, ButtonsFromTheWidestAreAllAsWideAsIt) {
+  AlertModel alert;
+  alert.buttons = {"OK", "Homepage"};
+  alert.width = B_WIDTH_FROM_WIDEST;
+  const std::vector<std::string> lines = AlertBox(alert, -1, false, 80);
+  const std::string& row = lines[lines.size() - 3];
+  EXPECT_NE(row.find("[ OK       ]  [ Homepage ]"), std::string::npos) << row;
+  alert.width = B_WIDTH_AS_USUAL;
+  const std::vector<std::string> usual = AlertBox(alert, -1, false, 80);
+  EXPECT_NE(usual[usual.size() - 3].find("[ OK ]  [ Homepage ]"),
+            std::string::npos);
+}
+
 TEST(TerminalBoxesTest, BoxesFitTheWidthGiven) {
   WindowCopy window;
   window.title = "Quelldrop";
