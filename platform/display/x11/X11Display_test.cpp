@@ -428,6 +428,33 @@ TEST_F(X11DisplayTest, FlagsBecomeWindowManagerHints) {
   }
 }
 
+// At exit the process's display goes with the static destructors while
+// a window is still open and its thread idle: the display thread must
+// end and the process exit normally. The child is forked here (its
+// server is ours); an alarm ends it should it hang.
+TEST(X11DisplayExitTest, ProcessExitsCleanlyWithAWindowOpen) {
+  std::string error;
+  std::unique_ptr<XvfbServer> server = XvfbServer::Start(false, &error);
+  ASSERT_NE(server, nullptr) << error;
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        std::unique_ptr<Display> display = OpenX11Display(&error);
+        if (display == nullptr) std::_Exit(3);
+        SetDisplay(std::move(display));
+        BWindow* window = MakeProgressWindow(kGrey);
+        window->Show();
+        X11Probe probe;
+        WaitUntil([&] {
+          Window shown = probe.FindByTitle("Quelldrop");
+          return shown != None && probe.IsMapped(shown);
+        });
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(X11DisplayOpenTest, FailsWithOneLineWhenNoServerAnswers) {
   const char* old = std::getenv("DISPLAY");
   std::string saved = old != nullptr ? old : "";

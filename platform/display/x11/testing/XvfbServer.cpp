@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,9 @@ pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1) {
   args.push_back(nullptr);
   pid_t pid = fork();
   if (pid != 0) return pid;
+  // Nothing else of ours goes with it (a death test's pipe held open by
+  // a server would keep the test waiting).
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
   int null = open("/dev/null", O_RDWR);
   dup2(null, STDIN_FILENO);
