@@ -142,6 +142,7 @@ void TerminalDisplay::DrawWindows(bool always) {
   std::vector<WindowCopy> shown;
   {
     std::lock_guard<std::mutex> hold(fWindowsLock);
+    bool closed = false;
     for (Window& window : fWindows) {
       WindowModel& model = *window.model;
       if (!model.dirty.load()) continue;
@@ -150,11 +151,14 @@ void TerminalDisplay::DrawWindows(bool always) {
       window.copy.frame = model.frame;
       window.copy.visible = model.visible && !model.closed;
       window.copy.views = model.views;
+      window.closed = model.closed;
       model.dirty.store(false);
       changed = true;
-      if (model.closed) window.model = nullptr;
+      closed = closed || model.closed;
     }
-    std::erase_if(fWindows, [](const Window& w) { return w.model == nullptr; });
+    // Dropped only here, with no model locked: ours may be the last
+    // reference.
+    if (closed) std::erase_if(fWindows, [](const Window& w) { return w.closed; });
     for (const Window& window : fWindows)
       if (window.copy.visible) shown.push_back(window.copy);
   }

@@ -43,6 +43,7 @@ class TerminalDisplay final : public Display {
   struct Window {
     std::shared_ptr<WindowModel> model;
     WindowCopy copy;
+    bool closed = false;
   };
 
   TerminalDisplay(UniqueFd tty, UniqueFd wakeRead, UniqueFd wakeWrite);

@@ -301,6 +301,9 @@ int WindowChild() {
   const thread_id thread = window->Thread();
   window->PostMessage(B_QUIT_REQUESTED);
   wait_for_thread(thread, nullptr);
+  // The display drops the closed window on its own thread; the parent
+  // says when the region is gone.
+  if (WaitForALine() != 0) return 102;
   BPrivate::SetDisplay(std::move(previous));  // ends the terminal display
   return 0;
 }
@@ -385,6 +388,8 @@ TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
   ASSERT_NE(corner, std::string::npos);
   EXPECT_LE((corner - top) / 3, 30u);  // box-drawing cells are 3 bytes
 
+  child.Type("\n");
+  ASSERT_TRUE(child.WaitFor("\x1b[?25h", screen.rfind("\u2588")));
   child.Type("\n");
   const int status = child.Finish();
   ASSERT_TRUE(WIFEXITED(status));
