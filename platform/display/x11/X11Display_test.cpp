@@ -107,11 +107,11 @@ class X11DisplayTest : public ::testing::Test {
   // Waits until a mapped window titled `title` is on screen.
   Window WaitForWindow(const std::string& title) {
     Window found = None;
-    WaitUntil([&] {
+    bool shown = WaitUntil([&] {
       found = fProbe->FindByTitle(title);
       return found != None && fProbe->IsMapped(found);
     });
-    return found;
+    return shown ? found : None;
   }
 
   // Runs an alert on its own thread, as a caller of Go() would.
