@@ -1,11 +1,15 @@
 // The add-on: the entry the Tracker calls with a selection, and the two
-// recursive walks that count and remove what was selected.
+// recursive walks that count and remove what was selected. The same file
+// run as a program shows the about box instead (main), and it carries a
+// status-code reporter that no flow calls (error_check).
 //
-// Threading: everything here runs on the Tracker's calling thread. The
-// progress window is reached only by posting to its queue through `win`,
-// which is written once before the window is shown.
+// Threading: everything here runs on the Tracker's calling thread, or in
+// the program on its main thread. The progress window is reached only by
+// posting to its queue through `win`, which is written once before the
+// window is shown.
 #include <Alert.h>
 #include <AppDefs.h>
+#include <Application.h>
 #include <Beep.h>
 #include <Directory.h>
 #include <Entry.h>
@@ -14,8 +18,12 @@
 #include <Message.h>
 #include <OS.h>
 #include <Path.h>
+#include <Roster.h>
 #include <String.h>
 #include <StorageDefs.h>
+
+#include <cstdio>
+#include <utility>
 
 #include "progressWin.h"
 
@@ -23,6 +31,7 @@ progressWin* win = nullptr;
 
 void CountEntries(BEntry* entry, int32* count);
 void Delete(BEntry* entry);
+void error_check(const char* label, status_t code);
 
 extern "C" __attribute__((visibility("default"))) void process_refs(
     entry_ref dir_ref, BMessage* msg, void* reserved);
@@ -33,6 +42,41 @@ constexpr char kFirstRunText[] =
     "Looks like this is the first time you run Quelldrop!\n"
     "Quelldrop is a potentially destructive tool.\n"
     "Use it with caution.\n\n";
+
+// The about box. Line 10 is the homepage without its scheme.
+constexpr char kAboutText[] =
+    "Quelldrop\n"
+    "a \"shift-delete\" surrogate Tracker add-on.\n"
+    "by the Kelvora team, for Kelvora\n"
+    "\n"
+    "Install in /boot/home/config/add-ons/Tracker\n"
+    "\n"
+    "Like it? Press Register to order your copy.\n"
+    "\n"
+    "Contact: support@kelvora.example\n"
+    "Homepage: www.kelvora.example/";
+constexpr char kOrderPage[] = "https://www.kelvora.example/order/quelldrop";
+constexpr char kHomepage[] = "https://www.kelvora.example/";
+constexpr char kBrowserSignature[] = "application/x-vnd.Be-NPOS";
+
+// The status codes error_check knows, in the order they are tried.
+constexpr std::pair<status_t, const char*> kKnownCodes[] = {
+    {B_OK, "B_OK \n"},
+    {B_ERROR, "B_ERROR \n"},
+    {B_ENTRY_NOT_FOUND, "B_ENTRY_NOT_FOUND \n"},
+    {B_FILE_ERROR, "B_FILE_ERROR \n"},
+    {B_NOT_ALLOWED, "B_NOT_ALLOWED \n"},
+    {B_DEVICE_FULL, "B_DEVICE_FULL \n"},
+    {B_NO_MEMORY, "B_NO_MEMORY \n"},
+    {B_BAD_VALUE, "B_BAD_VALUE \n"},
+    {B_BUSY, "B_BUSY \n"},
+    {B_NO_INIT, "B_NO_INIT \n"},
+    {B_PERMISSION_DENIED, "B_PERMISSION_DENIED \n"},
+    {B_FILE_EXISTS, "B_FILE_EXISTS \n"},
+    {B_BAD_INDEX, "B_BAD_INDEX \n"},
+    {B_BAD_TYPE, "B_BAD_TYPE \n"},
+    {B_NAME_NOT_FOUND, "B_NAME_NOT_FOUND \n"},
+};
 
 // Shows the notice and writes an empty settings message when the settings
 // file does not open for reading; a missing settings directory skips it.
@@ -152,4 +196,44 @@ void Delete(BEntry* entry) {
   while (directory.GetNextEntry(&child, false) == B_OK) Delete(&child);
   // Still open for iteration: the folder goes after all its loop removed.
   entry->Remove();
+}
+
+// Run as a program: the about box, and the browser on the page it asks
+// for. Arguments change nothing, and the status is always 0.
+int main() {
+  new BApplication("application/x-Kelvora.Quelldrop");
+
+  int32 button = (new BAlert("Quelldrop", kAboutText, "Register", "Homepage",
+                             "Godspeed", B_WIDTH_AS_USUAL, B_INFO_ALERT))
+                     ->Go();
+  const char* address = nullptr;
+  if (button == 0)
+    address = kOrderPage;
+  else if (button == 1)
+    address = kHomepage;
+  if (address != nullptr) {
+    // What Launch answers is not looked at: a browser that cannot be
+    // started is passed over in silence.
+    BMessage message(B_ARGV_RECEIVED);
+    message.AddString("argv", "NetPositive");
+    message.AddString("argv", address);
+    message.AddInt32("argc", 2);
+    be_roster->Launch(kBrowserSignature, &message);
+  }
+
+  if (be_app != nullptr) delete be_app;
+  return 0;
+}
+
+// Writes `label` as it is, then the name of `code` when it is a known
+// one. Nothing in the label is interpreted, and nothing ends the line
+// for an unknown code.
+void error_check(const char* label, status_t code) {
+  std::fputs(label, stdout);
+  for (const auto& [known, line] : kKnownCodes) {
+    if (code == known) {
+      std::fputs(line, stdout);
+      return;
+    }
+  }
 }
