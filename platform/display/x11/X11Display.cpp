@@ -15,6 +15,13 @@ X11Display::X11Display(std::unique_ptr<X11Context> context) {
 
 X11Display::~X11Display() {
   fQueue.Stop();
+  // When the X server goes away, Xlib ends the process from the display
+  // thread itself (as it does for every X client); the static
+  // destructors then run there, and the thread cannot wait for itself.
+  if (fThread.get_id() == std::this_thread::get_id()) {
+    fThread.detach();
+    return;
+  }
   fThread.join();
 }
 

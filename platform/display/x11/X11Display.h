@@ -4,7 +4,8 @@
 //
 // Threading: any thread may call it. The destructor (at process exit
 // too) stops the display thread and joins it; open windows are
-// destroyed and a waiting alert answers -1.
+// destroyed and a waiting alert answers -1. A lost X server ends the
+// process, as Xlib does for every client, with status 1.
 #pragma once
 
 #include "display/Display.h"

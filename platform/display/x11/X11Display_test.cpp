@@ -23,6 +23,7 @@
 #include <X11/Xutil.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 #include <thread>
@@ -91,6 +92,7 @@ class X11DisplayTest : public ::testing::Test {
     std::unique_ptr<Display> display = OpenX11Display(&error);
     ASSERT_NE(display, nullptr) << error;
     fPrevious = SetDisplay(std::move(display));
+    fInstalled = true;
     fProbe = std::make_unique<X11Probe>();
     ASSERT_TRUE(fProbe->IsOpen());
   }
@@ -98,7 +100,7 @@ class X11DisplayTest : public ::testing::Test {
   void TearDown() override {
     // The display goes first: an alert still waiting answers -1, so the
     // threads below end.
-    if (fServer != nullptr) SetDisplay(std::move(fPrevious));
+    if (fInstalled) SetDisplay(std::move(fPrevious));
     for (std::thread& thread : fThreads) thread.join();
     fProbe.reset();
     fServer.reset();
@@ -138,6 +140,7 @@ class X11DisplayTest : public ::testing::Test {
 
   std::unique_ptr<XvfbServer> fServer;
   std::unique_ptr<Display> fPrevious;
+  bool fInstalled = false;
   std::unique_ptr<X11Probe> fProbe;
   std::vector<std::thread> fThreads;
 };
@@ -453,6 +456,36 @@ TEST(X11DisplayExitTest, ProcessExitsCleanlyWithAWindowOpen) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A server that goes away ends the process as Xlib ends any client's,
+// from the display thread; the static destructors that then run there
+// must not crash on it (the display cannot wait for its own thread).
+TEST(X11DisplayExitTest, LostServerEndsTheProcessWithXlibsStatus) {
+  std::string error;
+  std::unique_ptr<XvfbServer> server = XvfbServer::Start(false, &error);
+  ASSERT_NE(server, nullptr) << error;
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        std::unique_ptr<Display> display = OpenX11Display(&error);
+        if (display == nullptr) std::_Exit(3);
+        SetDisplay(std::move(display));
+        BWindow* window = MakeProgressWindow(kGrey);
+        window->Show();
+        {
+          // Closed before the server goes, or it would end the process.
+          X11Probe probe;
+          WaitUntil([&] {
+            Window shown = probe.FindByTitle("Quelldrop");
+            return shown != None && probe.IsMapped(shown);
+          });
+        }
+        kill(server->ServerPid(), SIGKILL);
+        while (true) pause();
+      },
+      ::testing::ExitedWithCode(1), "X connection");
 }
 
 TEST(X11DisplayOpenTest, FailsWithOneLineWhenNoServerAnswers) {

@@ -20,6 +20,7 @@ class XvfbServer {
   ~XvfbServer();
 
   const std::string& Name() const { return fName; }
+  pid_t ServerPid() const { return fServer; }
 
  private:
   XvfbServer() = default;
