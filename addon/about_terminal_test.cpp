@@ -1,0 +1,150 @@
+// The built Quelldrop file executed as a program, in a real pseudo-
+// terminal on the terminal display: the about alert is answered by
+// typing, and a recording script stands in for the user's browser.
+#include "PtySession.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kOrderPage[] = "https://www.kelvora.example/order/quelldrop";
+constexpr char kHomepage[] = "https://www.kelvora.example/";
+
+// The browser is started detached and not waited for. This test process
+// becomes the subreaper of its descendants, so the orphaned browser is
+// handed to it, and Calls() can wait for every one to end before
+// reading what they recorded: no guessing how long to wait.
+class AboutTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(prctl(PR_GET_CHILD_SUBREAPER, &fWasSubreaper), 0);
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    tree.Folder("config");
+    tree.Folder("empty-bin");
+    tree.File("browser",
+              "#!/bin/sh\n"
+              "{ echo call; for a in \"$@\"; do printf 'arg %s\\n' \"$a\"; "
+              "done; } >> '" + tree.Path("calls") + "'\n");
+    ASSERT_EQ(chmod(tree.Path("browser").c_str(), 0700), 0);
+  }
+  void TearDown() override {
+    ReapAll();
+    prctl(PR_SET_CHILD_SUBREAPER, fWasSubreaper);
+  }
+
+  // Runs the file with `args` under `env` (added to the usual ones),
+  // waits for the about alert, types `keys` and returns the exit status.
+  int Run(const std::vector<std::string>& args, const std::string& keys,
+          const std::vector<std::string>& env) {
+    std::vector<std::string> argv{QD_ADDON_FILE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> environment{
+        "BE_DISPLAY=terminal", "TERM=xterm",
+        "XDG_CONFIG_HOME=" + tree.Path("config")};
+    environment.insert(environment.end(), env.begin(), env.end());
+    PtySession session;
+    EXPECT_TRUE(session.Start(argv, environment));
+    bool shown = session.WaitFor("Homepage: www.kelvora.example/") &&
+                 session.WaitFor("Godspeed");
+    EXPECT_TRUE(shown) << session.Text();
+    screen = session.Text();
+    if (shown) session.Send(keys);
+    return session.Wait();
+  }
+  int Run(const std::vector<std::string>& args, const std::string& keys) {
+    return Run(args, keys, {"BROWSER=" + tree.Path("browser")});
+  }
+
+  // The argument vectors of every browser started so far, once each of
+  // them has ended; clears the record.
+  std::vector<std::vector<std::string>> Calls() {
+    ReapAll();
+    std::vector<std::vector<std::string>> calls;
+    std::ifstream in(tree.Path("calls"));
+    for (std::string line; std::getline(in, line);) {
+      if (line == "call")
+        calls.emplace_back();
+      else if (line.rfind("arg ", 0) == 0 && !calls.empty())
+        calls.back().push_back(line.substr(4));
+    }
+    in.close();
+    unlink(tree.Path("calls").c_str());
+    return calls;
+  }
+
+  TempTree tree;
+  std::string screen;
+
+ private:
+  static void ReapAll() {
+    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+  }
+  int fWasSubreaper = 0;
+};
+
+TEST_F(AboutTerminalTest, ButtonsStartTheBrowserOnTheirPage) {
+  tree.File("keep");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string keys;
+    const char* address;  // null: the browser is not started
+  };
+  const Case cases[] = {
+      {"Register", {}, "r", kOrderPage},
+      {"Homepage", {}, "h", kHomepage},
+      {"Godspeed", {}, "g", nullptr},
+      {"Enter, the default Godspeed", {}, "\r", nullptr},
+      {"Escape, no button", {}, "\x1b", nullptr},
+      // Arguments change nothing: the same alert, nothing removed.
+      {"1 with a path", {tree.Path("keep")}, "1", kOrderPage},
+      {"2 with options", {"--help", "-v", ""}, "2", kHomepage},
+      {"3 with paths", {tree.Path("keep"), "/"}, "3", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.args, c.keys), 0);
+    EXPECT_NE(screen.find("Install in /boot/home/config/add-ons/Tracker"),
+              std::string::npos)
+        << screen;
+    std::vector<std::vector<std::string>> calls = Calls();
+    if (c.address == nullptr) {
+      EXPECT_TRUE(calls.empty());
+    } else {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0], std::vector<std::string>{c.address});
+    }
+    EXPECT_TRUE(tree.Exists("keep"));
+  }
+  EXPECT_FALSE(tree.Exists("config/Kelvora.Quelldrop"))
+      << "the about box wrote the settings file";
+}
+
+// A browser that is nowhere to be found: a missing $BROWSER, or no
+// $BROWSER and no xdg-open on PATH. The program ends as always.
+TEST_F(AboutTerminalTest, MissingBrowserStillEndsWithZero) {
+  const std::vector<std::string> environments[] = {
+      {"BROWSER=" + tree.Path("absent/browser")},
+      {"BROWSER", "PATH=" + tree.Path("empty-bin")},
+  };
+  for (const std::vector<std::string>& env : environments) {
+    for (const char* keys : {"r", "h"}) {
+      SCOPED_TRACE(testing::PrintToString(env) + " " + keys);
+      EXPECT_EQ(Run({}, keys, env), 0);
+      EXPECT_TRUE(Calls().empty());
+    }
+  }
+}
+
+}  // namespace
