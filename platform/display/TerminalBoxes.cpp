@@ -75,7 +75,7 @@ void Place(std::string& line, int& used, int at, int limit,
 
 }  // namespace
 
-std::vector<std::string> WindowBox(const WindowCopy& window, int columns) {
+std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns) {
   const float widthPx = window.frame.Width() + 1;
   const float heightPx = window.frame.Height() + 1;
   int inner = std::clamp(static_cast<int>(widthPx / 5.5f), 20,

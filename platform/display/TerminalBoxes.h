@@ -11,16 +11,9 @@
 namespace BPrivate {
 
 // What the terminal display keeps of a window between frames.
-struct WindowCopy {
-  std::string title;
-  BRect frame;
-  bool visible = false;
-  std::vector<ViewState> views;
-};
-
 // A framed box with the title and the window's labels and bars, laid out
 // in rows by the views' tops and in columns scaled from their lefts.
-std::vector<std::string> WindowBox(const WindowCopy& window, int columns);
+std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns);
 
 // A framed box with the title, the wrapped text and the buttons in a row,
 // `highlighted` one in reverse video; with `initials`, the first letter

@@ -139,22 +139,18 @@ void TerminalDisplay::Loop() {
 
 void TerminalDisplay::DrawWindows(bool always) {
   bool changed = always;
-  std::vector<WindowCopy> shown;
+  std::vector<WindowSnapshot> shown;
   {
     std::lock_guard<std::mutex> hold(fWindowsLock);
     bool closed = false;
     for (Window& window : fWindows) {
       WindowModel& model = *window.model;
       if (!model.dirty.load()) continue;
-      std::lock_guard<std::mutex> holdModel(model.lock);
-      window.copy.title = model.title;
-      window.copy.frame = model.frame;
-      window.copy.visible = model.visible && !model.closed;
-      window.copy.views = model.views;
-      window.closed = model.closed;
-      model.dirty.store(false);
+      window.copy = WindowSnapshot::Take(model);
+      window.copy.visible = window.copy.visible && !window.copy.closed;
+      window.closed = window.copy.closed;
       changed = true;
-      closed = closed || model.closed;
+      closed = closed || window.closed;
     }
     // Dropped only here, with no model locked: ours may be the last
     // reference.
@@ -170,7 +166,7 @@ void TerminalDisplay::DrawWindows(bool always) {
   fScreen.SetLayer(TerminalScreen::kWindows,
                    [shown = std::move(shown)](int columns) {
                      std::vector<std::string> lines;
-                     for (const WindowCopy& window : shown)
+                     for (const WindowSnapshot& window : shown)
                        for (std::string& line : WindowBox(window, columns))
                          lines.push_back(std::move(line));
                      return lines;

@@ -42,7 +42,7 @@ class TerminalDisplay final : public Display {
  private:
   struct Window {
     std::shared_ptr<WindowModel> model;
-    WindowCopy copy;
+    WindowSnapshot copy;
     bool closed = false;
   };
 

@@ -55,4 +55,23 @@ struct WindowModel {
   std::atomic<bool> dirty{false};
 };
 
+// A window's state at one moment, copied out of its model so that it can
+// be drawn (or recorded) with no lock held.
+struct WindowSnapshot {
+  std::string title;
+  window_type type = B_TITLED_WINDOW;
+  uint32 flags = 0;
+  BRect frame;
+  bool visible = false;
+  bool closed = false;
+  std::vector<ViewState> views;
+
+  // Copies the model's state under its lock; with `markClean`, clears
+  // `dirty` too, so that the next change wakes the display again.
+  static WindowSnapshot Take(WindowModel& model, bool markClean = true);
+
+  // The first view named `name`, or null.
+  const ViewState* View(const std::string& name) const;
+};
+
 }  // namespace BPrivate

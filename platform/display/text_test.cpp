@@ -81,7 +81,7 @@ TEST(TerminalBoxesTest, ButtonsFromTheWidestAreAllAsWideAsIt) {
 }
 
 TEST(TerminalBoxesTest, BoxesFitTheWidthGiven) {
-  WindowCopy window;
+  WindowSnapshot window;
   window.title = "Quelldrop";
   window.frame = BRect(100, 100, 300, 160);
   ViewState label;

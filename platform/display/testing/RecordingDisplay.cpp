@@ -9,30 +9,10 @@ namespace {
 constexpr auto kWaitBound = std::chrono::seconds(60);
 }  // namespace
 
-const ViewState* WindowSnapshot::View(const std::string& name) const {
-  for (const ViewState& view : views)
-    if (view.name == name) return &view;
-  return nullptr;
-}
-
-WindowSnapshot SnapshotOf(WindowModel& model, bool clear) {
-  std::lock_guard<std::mutex> hold(model.lock);
-  WindowSnapshot snapshot;
-  snapshot.title = model.title;
-  snapshot.type = model.type;
-  snapshot.flags = model.flags;
-  snapshot.frame = model.frame;
-  snapshot.visible = model.visible;
-  snapshot.closed = model.closed;
-  snapshot.views = model.views;
-  if (clear) model.dirty = false;
-  return snapshot;
-}
-
 RecordingDisplay::RecordingDisplay(Mode mode) : fMode(mode) {}
 
 void RecordingDisplay::AddWindow(std::shared_ptr<WindowModel> model) {
-  WindowSnapshot first = SnapshotOf(*model, fMode == Mode::kEveryChange);
+  WindowSnapshot first = WindowSnapshot::Take(*model, fMode == Mode::kEveryChange);
   int32 window;
   {
     std::lock_guard<std::mutex> hold(fLock);
@@ -50,7 +30,7 @@ void RecordingDisplay::WindowChanged(WindowModel* model) {
     ++fWindowChanged;
   }
   if (window < 0) return;
-  Record(window, SnapshotOf(*model, fMode == Mode::kEveryChange));
+  Record(window, WindowSnapshot::Take(*model, fMode == Mode::kEveryChange));
 }
 
 int32 RecordingDisplay::RunAlert(const AlertModel& alert) {
@@ -115,7 +95,7 @@ std::vector<WindowSnapshot> RecordingDisplay::History(int32 window) const {
 WindowSnapshot RecordingDisplay::Current(int32 window) const {
   std::shared_ptr<WindowModel> model = Model(window);
   if (model == nullptr) return {};
-  return SnapshotOf(*model, false);
+  return WindowSnapshot::Take(*model, false);
 }
 
 int32 RecordingDisplay::CountWindowChanged() const {
@@ -137,7 +117,7 @@ int32 RecordingDisplay::DrawFrame() {
   int32 drawn = 0;
   for (size_t i = 0; i < models.size(); ++i) {
     if (!models[i]->dirty.load()) continue;
-    Record(static_cast<int32>(i), SnapshotOf(*models[i], true));
+    Record(static_cast<int32>(i), WindowSnapshot::Take(*models[i], true));
     ++drawn;
   }
   return drawn;

@@ -27,19 +27,6 @@
 
 namespace BPrivate {
 
-struct WindowSnapshot {
-  std::string title;
-  window_type type = B_TITLED_WINDOW;
-  uint32 flags = 0;
-  BRect frame;
-  bool visible = false;
-  bool closed = false;
-  std::vector<ViewState> views;
-
-  // The first view named `name`, or null.
-  const ViewState* View(const std::string& name) const;
-};
-
 struct RecordedAlert {
   AlertModel alert;
   int32 answer = -1;
@@ -108,7 +95,5 @@ class RecordingDisplay final : public Display {
   int32 fWindowChanged = 0;
 };
 
-// Takes a snapshot of `model`; `clear` also clears its `dirty` flag.
-WindowSnapshot SnapshotOf(WindowModel& model, bool clear);
 
 }  // namespace BPrivate

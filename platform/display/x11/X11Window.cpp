@@ -10,20 +10,6 @@
 
 namespace BPrivate {
 
-WindowSnapshot WindowSnapshot::Take(WindowModel& model) {
-  WindowSnapshot state;
-  std::lock_guard<std::mutex> hold(model.lock);
-  state.title = model.title;
-  state.type = model.type;
-  state.flags = model.flags;
-  state.frame = model.frame;
-  state.visible = model.visible;
-  state.closed = model.closed;
-  state.views = model.views;
-  model.dirty.store(false);
-  return state;
-}
-
 X11Window::X11Window(X11Context& context, std::shared_ptr<WindowModel> model,
                      const WindowSnapshot& first)
     : X11Surface(context, PixelRect::FromRect(first.frame), first.type,

@@ -16,20 +16,6 @@
 
 namespace BPrivate {
 
-// What the display draws a window from: its model's state at one moment.
-struct WindowSnapshot {
-  std::string title;
-  window_type type = B_TITLED_WINDOW;
-  uint32 flags = 0;
-  BRect frame;
-  bool visible = false;
-  bool closed = false;
-  std::vector<ViewState> views;
-
-  // Copies the model's state and marks it clean.
-  static WindowSnapshot Take(WindowModel& model);
-};
-
 class X11Window : public X11Surface {
  public:
   X11Window(X11Context& context, std::shared_ptr<WindowModel> model,
