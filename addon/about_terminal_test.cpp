@@ -43,7 +43,8 @@ class AboutTerminalTest : public ::testing::Test {
   }
 
   // Runs the file with `args` under `env` (added to the usual ones),
-  // waits for the about alert, types `keys` and returns the exit status.
+  // waits for the about alert, types `keys` and returns the exit status;
+  // -1, with `shown` false, when the alert did not show.
   int Run(const std::vector<std::string>& args, const std::string& keys,
           const std::vector<std::string>& env) {
     std::vector<std::string> argv{QD_ADDON_FILE};
@@ -53,12 +54,12 @@ class AboutTerminalTest : public ::testing::Test {
         "XDG_CONFIG_HOME=" + tree.Path("config")};
     environment.insert(environment.end(), env.begin(), env.end());
     PtySession session;
-    EXPECT_TRUE(session.Start(argv, environment));
-    bool shown = session.WaitFor("Homepage: www.kelvora.example/") &&
-                 session.WaitFor("Godspeed");
-    EXPECT_TRUE(shown) << session.Text();
+    shown = session.Start(argv, environment) &&
+            session.WaitFor("Homepage: www.kelvora.example/") &&
+            session.WaitFor("Godspeed");
     screen = session.Text();
-    if (shown) session.Send(keys);
+    if (!shown) return -1;  // the session's end kills the program
+    session.Send(keys);
     return session.Wait();
   }
   int Run(const std::vector<std::string>& args, const std::string& keys) {
@@ -83,6 +84,7 @@ class AboutTerminalTest : public ::testing::Test {
   }
 
   TempTree tree;
+  bool shown = false;
   std::string screen;
 
  private:
@@ -114,7 +116,9 @@ TEST_F(AboutTerminalTest, ButtonsStartTheBrowserOnTheirPage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Run(c.args, c.keys), 0);
+    int status = Run(c.args, c.keys);
+    ASSERT_TRUE(shown) << screen;
+    EXPECT_EQ(status, 0);
     EXPECT_NE(screen.find("Install in /boot/home/config/add-ons/Tracker"),
               std::string::npos)
         << screen;
@@ -141,7 +145,9 @@ TEST_F(AboutTerminalTest, MissingBrowserStillEndsWithZero) {
   for (const std::vector<std::string>& env : environments) {
     for (const char* keys : {"r", "h"}) {
       SCOPED_TRACE(testing::PrintToString(env) + " " + keys);
-      EXPECT_EQ(Run({}, keys, env), 0);
+      int status = Run({}, keys, env);
+      ASSERT_TRUE(shown) << screen;
+      EXPECT_EQ(status, 0);
       EXPECT_TRUE(Calls().empty());
     }
   }
