@@ -12,7 +12,9 @@
 include_guard(GLOBAL)
 include(CheckCSourceCompiles)
 
-set(QD_START_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The stubs sit beside this file; a function called from another folder
+# still finds them through a global property.
+set_property(GLOBAL PROPERTY QD_START_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # The loader path is the one the compiler writes into its own programs,
 # so it is right for this machine and this architecture.
@@ -75,6 +77,7 @@ endfunction()
 
 function(qd_make_runnable target)
   cmake_parse_arguments(R "" "MAIN_SYMBOL" "EXPORTS" ${ARGN})
+  get_property(QD_START_DIR GLOBAL PROPERTY QD_START_DIR)
   if(NOT R_MAIN_SYMBOL)
     set(R_MAIN_SYMBOL main)
   endif()
