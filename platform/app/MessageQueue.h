@@ -10,21 +10,31 @@
 // refills while the looper goes on handling.
 //
 // Cheap posting: a push takes the mutex (uncontended while the looper is
-// busy handling) and signals only when the looper is waiting for work;
-// the looper signals only when a pusher is waiting for room.
+// busy handling) and signals only when the looper sleeps; the looper
+// signals only when a pusher is waiting for room. A looper faster than
+// its poster would otherwise sleep after every message and be woken by
+// the next, a futex call and a context switch on both sides per message.
+// So before it sleeps the looper watches the size for a short while
+// (SpinForWork), which a steady poster fills in time. The watch is short
+// (at most kMaxSpin) and shrinks while it keeps failing, so an idle or
+// slow poster's looper does not burn a core.
 //
 // One extra slot holds the quit marker (a null message), so asking a
 // looper to quit never waits for room.
 //
 // Threading: Push and PushQuit from any thread; WaitForBatch, At and
-// Release only from the looper's thread. The destructor wakes pushers
-// that wait for room (they fail with B_CANCELED) and waits until they
-// have left, then deletes every message still queued.
+// Release only from the looper's thread. The ring, the sleeping flag and
+// the counters change under fMutex; fSize is also read without it, by the
+// looper's watch, which takes the mutex before it touches a slot. The
+// destructor wakes pushers that wait for room (they fail with B_CANCELED)
+// and waits until they have left, then deletes every message still
+// queued.
 #pragma once
 
 #include <SupportDefs.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -60,7 +70,19 @@ class MessageQueue {
   }
   size_t Capacity() const { return fCapacity; }
 
+  // The longest the looper watches for a message before it sleeps: a
+  // few times the gap between a steady poster's messages.
+  static constexpr std::chrono::microseconds kMaxSpin{50};
+
  private:
+  using Clock = std::chrono::steady_clock;
+
+  // Watches fSize until a message comes or fSpinLimit from `start`.
+  void SpinForWork(Clock::time_point start);
+  // Adapts fSpinLimit after a sleep that began at `idleSince`.
+  void LearnFromSleep(Clock::time_point idleSince);
+  void WakeLooper();  // with fMutex held
+
   std::mutex fMutex;
   std::condition_variable fMessageArrived;
   std::condition_variable fRoomMade;
@@ -68,11 +90,13 @@ class MessageQueue {
   std::vector<BMessage*> fSlots;
   size_t fCapacity;
   size_t fHead = 0;
-  size_t fSize = 0;
+  std::atomic<size_t> fSize{0};        // changed under fMutex
   std::atomic<int32> fRoomWaiters{0};  // changed under fMutex
   bool fLooperWaiting = false;
   bool fQuitPushed = false;
   bool fClosed = false;
+  // The looper's thread alone.
+  Clock::duration fSpinLimit = kMaxSpin;
 };
 
 }  // namespace BPrivate

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <latch>
@@ -269,6 +270,34 @@ TEST(Looper, AFastPosterIsHeldToTheQueuesCapacity) {
   }
   EXPECT_LE(mostInFlight, kCapacity);
   journal.WaitFor(kPosts);
+  QuitFromOutside(looper);
+}
+
+// Posts after gaps shorter and longer than the looper watches for work
+// before it sleeps, and bursts in between: each must wake it, whether it
+// is still watching, asleep, or has stopped watching after long gaps.
+TEST(Looper, EveryPostIsHandledWhateverTheGapBeforeIt) {
+  Journal journal;
+  auto* looper = new RecordingLooper(&journal, nullptr);
+  looper->Run();
+  const std::chrono::microseconds gaps[] = {
+      std::chrono::microseconds(0),    std::chrono::microseconds(5),
+      std::chrono::microseconds(500),  std::chrono::microseconds(2000),
+      std::chrono::microseconds(30),   std::chrono::microseconds(3000),
+  };
+  int32 sequence = 0;
+  for (int round = 0; round < 8; ++round) {
+    for (std::chrono::microseconds gap : gaps) {
+      std::this_thread::sleep_for(gap);
+      ASSERT_EQ(looper->PostMessage(Numbered(0, sequence++)), B_OK);
+      // Waits for the handling, so the looper goes idle before the gap.
+      journal.WaitFor(static_cast<size_t>(sequence));
+    }
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(looper->PostMessage(Numbered(0, sequence++)), B_OK);
+  }
+  std::vector<Seen> seen = journal.WaitFor(static_cast<size_t>(sequence));
+  ASSERT_EQ(seen.size(), static_cast<size_t>(sequence));
+  for (int32 i = 0; i < sequence; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)].sequence, i);
   QuitFromOutside(looper);
 }
 
