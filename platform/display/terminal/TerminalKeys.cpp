@@ -1,4 +1,4 @@
-#include "display/TerminalKeys.h"
+#include "display/terminal/TerminalKeys.h"
 
 #include <cerrno>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // Making outside text safe for the terminal, and measuring it.
-#include "display/TerminalBoxes.h"
-#include "display/TerminalText.h"
+#include "display/terminal/TerminalBoxes.h"
+#include "display/terminal/TerminalText.h"
 
 #include <gtest/gtest.h>
 

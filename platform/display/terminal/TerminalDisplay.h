@@ -13,8 +13,8 @@
 #pragma once
 
 #include "display/Display.h"
-#include "display/TerminalBoxes.h"
-#include "display/TerminalScreen.h"
+#include "display/terminal/TerminalBoxes.h"
+#include "display/terminal/TerminalScreen.h"
 #include "storage/UniqueFd.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
-#include "display/TerminalDisplay.h"
+#include "display/terminal/TerminalDisplay.h"
 
 #include "display/Displays.h"
-#include "display/TerminalKeys.h"
-#include "display/TerminalSignals.h"
+#include "display/terminal/TerminalKeys.h"
+#include "display/terminal/TerminalSignals.h"
 #include "display/WindowModel.h"
 
 #include <algorithm>

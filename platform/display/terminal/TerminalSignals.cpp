@@ -1,4 +1,4 @@
-#include "display/TerminalSignals.h"
+#include "display/terminal/TerminalSignals.h"
 
 #include <atomic>
 #include <cerrno>

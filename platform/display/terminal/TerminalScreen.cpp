@@ -1,7 +1,7 @@
-#include "display/TerminalScreen.h"
+#include "display/terminal/TerminalScreen.h"
 
-#include "display/TerminalSignals.h"
-#include "display/TerminalText.h"
+#include "display/terminal/TerminalSignals.h"
+#include "display/terminal/TerminalText.h"
 
 #include <cerrno>
 #include <sys/ioctl.h>

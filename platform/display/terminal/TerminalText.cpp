@@ -1,4 +1,4 @@
-#include "display/TerminalText.h"
+#include "display/terminal/TerminalText.h"
 
 namespace BPrivate {
 namespace {

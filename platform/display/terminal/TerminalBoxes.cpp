@@ -1,7 +1,7 @@
-#include "display/TerminalBoxes.h"
+#include "display/terminal/TerminalBoxes.h"
 
-#include "display/TerminalScreen.h"
-#include "display/TerminalText.h"
+#include "display/terminal/TerminalScreen.h"
+#include "display/terminal/TerminalText.h"
 
 #include <algorithm>
 #include <cmath>
