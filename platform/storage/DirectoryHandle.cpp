@@ -6,9 +6,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -18,10 +22,7 @@ DirectoryHandle::DirectoryHandle(UniqueFd fd, std::string knownPath)
     : fFd(fd.Release()), fKnownPath(std::move(knownPath)) {}
 
 DirectoryHandle::~DirectoryHandle() {
-  if (fStream)
-    ::closedir(fStream);
-  else if (fFd >= 0)
-    ::close(fFd);
+  if (fFd >= 0) ::close(fFd);
 }
 
 status_t DirectoryHandle::OpenPath(const char* path,
@@ -66,32 +67,88 @@ status_t DirectoryHandle::OpenRefParent(
   return B_OK;
 }
 
-status_t DirectoryHandle::OpenStream() {
-  if (fStream) return B_OK;
-  // fdopendir adopts the descriptor: the stream reads through fFd itself,
-  // so the folder still costs one descriptor.
-  fStream = ::fdopendir(fFd);
-  return fStream ? B_OK : status_for_last_errno();
+namespace {
+
+// A record as getdents64 fills it (the kernel's linux_dirent64); read
+// with memcpy, as the records are packed by length.
+struct KernelDirent {
+  uint64_t ino;
+  int64_t off;
+  uint16_t reclen;
+  uint8_t type;
+  char name[1];
+};
+constexpr size_t kNameOffset = offsetof(KernelDirent, name);
+
+template <typename T>
+T FieldAt(const std::byte* record, size_t offset) {
+  T value;
+  std::memcpy(&value, record + offset, sizeof value);
+  return value;
+}
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' &&
+         (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+void DirectoryHandle::DropBuffer() {
+  fBuffer.reset();
+  fFilled = 0;
+  fNextRecord = 0;
 }
 
 status_t DirectoryHandle::Next(const struct dirent** entry) {
-  if (status_t status = OpenStream(); status != B_OK) return status;
   for (;;) {
-    errno = 0;
-    const struct dirent* found = ::readdir(fStream);
-    if (!found) return errno != 0 ? status_for_last_errno() : B_ENTRY_NOT_FOUND;
-    const char* name = found->d_name;
-    if (name[0] == '.' &&
-        (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-      continue;
-    *entry = found;
+    if (fNextRecord >= fFilled) {
+      if (!fBuffer)
+        fBuffer = std::make_unique_for_overwrite<std::byte[]>(kBufferSize);
+      // glibc 2.36 has no wrapper. Reads on from the descriptor's offset,
+      // which the kernel keeps right across unlinks in the folder.
+      long got = ::syscall(SYS_getdents64, fFd, fBuffer.get(), kBufferSize);
+      if (got <= 0) {
+        status_t status =
+            got == 0 ? B_ENTRY_NOT_FOUND : status_for_last_errno();
+        DropBuffer();
+        return status;
+      }
+      fFilled = static_cast<size_t>(got);
+      fNextRecord = 0;
+    }
+    const std::byte* record = fBuffer.get() + fNextRecord;
+    const auto length =
+        FieldAt<uint16_t>(record, offsetof(KernelDirent, reclen));
+    if (length <= kNameOffset || length > fFilled - fNextRecord) {
+      DropBuffer();
+      return B_IO_ERROR;  // not what the kernel writes
+    }
+    fNextRecord += length;
+    const char* name = reinterpret_cast<const char*>(record + kNameOffset);
+    const size_t nameLength = ::strnlen(
+        name, std::min<size_t>(length - kNameOffset, sizeof fEntry.d_name - 1));
+    const bool skip = IsDotOrDotDot(name);
+    if (!skip) {
+      fEntry.d_ino = FieldAt<uint64_t>(record, offsetof(KernelDirent, ino));
+      fEntry.d_off = FieldAt<int64_t>(record, offsetof(KernelDirent, off));
+      fEntry.d_reclen = length;
+      fEntry.d_type = FieldAt<uint8_t>(record, offsetof(KernelDirent, type));
+      std::memcpy(fEntry.d_name, name, nameLength);
+      fEntry.d_name[nameLength] = '\0';
+    }
+    // Given out whole: a walk that now goes down into this entry keeps
+    // no buffer at this level.
+    if (fNextRecord >= fFilled) DropBuffer();
+    if (skip) continue;
+    *entry = &fEntry;
     return B_OK;
   }
 }
 
 status_t DirectoryHandle::Rewind() {
-  if (status_t status = OpenStream(); status != B_OK) return status;
-  ::rewinddir(fStream);
+  DropBuffer();
+  if (::lseek(fFd, 0, SEEK_SET) < 0) return status_for_last_errno();
   return B_OK;
 }
 

@@ -1,11 +1,14 @@
 // DirectoryHandle: one open folder, shared by the BDirectory that reads
 // it and by every BEntry it yields (and kept alive by the last of them).
 //
-// It owns a single descriptor: the one it was opened with, which becomes
-// the DIR stream's own once the folder is read, so a walk holds one
-// descriptor per open level and no entry holds one of its own. Entries
+// It owns a single descriptor, read with getdents64 into a small buffer
+// of its own, so a walk holds one descriptor per open level and no entry
+// holds one of its own. The buffer lives only while it holds entries not
+// yet given out: the entry given out is copied aside first, so a level
+// that recursion has left open keeps no buffer (a libc DIR stream keeps
+// 32 KiB per level, which a deep walk multiplies by its depth). Entries
 // use the descriptor only for *at calls, which any thread may make at
-// once; the stream (Next, Rewind) belongs to one thread at a time, the
+// once; the reading (Next, Rewind) belongs to one thread at a time, the
 // one that uses the BDirectory.
 #pragma once
 
@@ -15,6 +18,7 @@
 
 #include <dirent.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -47,8 +51,9 @@ class DirectoryHandle {
   int Fd() const { return fFd; }
 
   // The next entry other than . and ..; B_ENTRY_NOT_FOUND at the end.
-  // Entries already given may be removed meanwhile: the stream keeps its
-  // place (getdents goes on from its offset whatever was unlinked).
+  // Entries already given may be removed meanwhile: the reading keeps its
+  // place (getdents goes on from the descriptor's offset whatever was
+  // unlinked). `entry` stays valid until the next Next or Rewind.
   status_t Next(const struct dirent** entry);
   status_t Rewind();
 
@@ -59,11 +64,19 @@ class DirectoryHandle {
   std::string CurrentPath() const;
 
  private:
-  status_t OpenStream();
+  void DropBuffer();
+
+  // What one getdents64 call may fill: a couple of hundred short names,
+  // so a wide folder costs few calls (a wide walk is as fast with this as
+  // with 32 KiB), and it is freed as soon as it is used up.
+  static constexpr size_t kBufferSize = 8192;
 
   const int fFd;
-  DIR* fStream = nullptr;  // owns fFd once made
   const std::string fKnownPath;
+  std::unique_ptr<std::byte[]> fBuffer;  // only while it holds entries
+  size_t fFilled = 0;                    // bytes the last read gave
+  size_t fNextRecord = 0;                // where the next one starts
+  struct dirent fEntry {};               // the one given out last
 };
 
 }  // namespace BPrivate

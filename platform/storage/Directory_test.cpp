@@ -94,6 +94,40 @@ TEST(DirectoryTest, YieldsEveryEntryButDotAndDotDot) {
   EXPECT_EQ(ListNames(&dir), expected) << "after Rewind";
 }
 
+// Names up to the longest a file system takes, over several reads'
+// worth: each comes whole, and a Rewind midway drops what was read ahead
+// and starts over from the first.
+TEST(DirectoryTest, RewindMidwayStartsOverWithLongNames) {
+  TempDir tmp;
+  std::set<std::string> made;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = std::to_string(i) + "-";
+    name.resize(i % 3 == 0 ? 255 : 40 + i % 200, 'n');
+    WriteFile(tmp / name);
+    made.insert(name);
+  }
+  BDirectory dir(tmp.Path().c_str());
+  ASSERT_EQ(dir.InitCheck(), B_OK);
+  BEntry entry;
+  char name[B_FILE_NAME_LENGTH];
+  for (int i = 0; i < 150; ++i) {
+    ASSERT_EQ(dir.GetNextEntry(&entry), B_OK);
+    ASSERT_EQ(entry.GetName(name), B_OK);
+    EXPECT_TRUE(made.count(name)) << name;
+  }
+  ASSERT_EQ(dir.Rewind(), B_OK);
+  std::map<std::string, int> seen;
+  while (dir.GetNextEntry(&entry) == B_OK) {
+    ASSERT_EQ(entry.GetName(name), B_OK);
+    ++seen[name];
+  }
+  EXPECT_EQ(seen.size(), made.size());
+  for (const auto& [leaf, times] : seen) {
+    EXPECT_EQ(times, 1) << leaf;
+    EXPECT_TRUE(made.count(leaf)) << leaf;
+  }
+}
+
 TEST(DirectoryTest, EmptyFolderEndsAtOnce) {
   TempDir tmp;
   BDirectory dir(tmp.Path().c_str());
