@@ -123,22 +123,23 @@ void TerminalDisplay::Loop() {
     }
     if (fStop.load()) break;
     if (TerminalSignals::TakeResized()) {
-      DrawWindows(false);
+      // The new size first, so a changed window is drawn once, at it.
       fScreen.Resized();
+      DrawWindows();
       pending = false;
       next = Clock::now() + kFrame;
       continue;
     }
     if (pending && Clock::now() >= next) {
-      DrawWindows(false);
+      DrawWindows();
       pending = false;
       next = Clock::now() + kFrame;
     }
   }
 }
 
-void TerminalDisplay::DrawWindows(bool always) {
-  bool changed = always;
+void TerminalDisplay::DrawWindows() {
+  bool changed = false;
   std::vector<WindowSnapshot> shown;
   {
     std::lock_guard<std::mutex> hold(fWindowsLock);

@@ -50,7 +50,7 @@ class TerminalDisplay final : public Display {
   void Loop();
   void Wake();
   // Copies the dirty models and redraws the windows' layer.
-  void DrawWindows(bool always);
+  void DrawWindows();
   int32 ChooseButton(const AlertModel& alert);
 
   UniqueFd fTty;
