@@ -2,10 +2,13 @@
 // window's side and read by the display thread.
 //
 // Threading: `lock` guards every field but `dirty`, and is a leaf lock:
-// nothing else is locked or waited for while it is held. The window's
-// side writes (on the window's thread once shown, else on the creating
-// thread); the display thread copies the state out to draw, and writes
-// `frame` back when the user or the window manager moved the window.
+// nothing else is locked or waited for while it is held, with one
+// exception: the display may make a non-blocking post to `target` under
+// it (taking that looper's queue lock briefly), since the queue never
+// waits on a model's lock. The window's side writes (on the window's
+// thread once shown, else on the creating thread); the display thread
+// copies the state out to draw, and writes `frame` back when the user or
+// the window manager moved the window.
 #pragma once
 
 #include <GraphicsDefs.h>
