@@ -27,10 +27,8 @@ class Selection {
   bool Add(const std::string& path, std::string* error);
 
   BMessage* Message() { return &fMessage; }
-  int32 Count() const { return fCount; }
 
  private:
   BMessage fMessage;
-  int32 fCount = 0;
   std::set<std::tuple<dev_t, ino_t, std::string>> fSeen;
 };
