@@ -25,10 +25,16 @@ void PaintString(X11Painter& painter, const ViewState& view,
   painter.DrawText(rect.x, painter.CentredBaseline(rect), view.text, kBlack);
 }
 
+// `first` then `second`, a space between when both have text.
+std::string Joined(const std::string& first, const std::string& second) {
+  if (first.empty() || second.empty()) return first + second;
+  return first + " " + second;
+}
+
 void PaintStatusBar(X11Painter& painter, const ViewState& view,
                     const PixelRect& rect) {
-  std::string leading = view.label + view.text;
-  std::string trailing = view.trailingText + view.trailingLabel;
+  std::string leading = Joined(view.label, view.text);
+  std::string trailing = Joined(view.trailingText, view.trailingLabel);
   int barTop = rect.y + std::max(0, (rect.height - kBarHeight) / 2);
   if (!leading.empty() || !trailing.empty()) {
     PixelRect line{rect.x, rect.y, rect.width, painter.LineHeight()};
