@@ -1,3 +1,4 @@
+// BAlert: the alert's model; Go runs it on the display and disposes of it.
 #include <Alert.h>
 
 #include "display/Display.h"

@@ -1,3 +1,4 @@
+// BStatusBar: a progress bar's value, labels and texts, for the display.
 #include <StatusBar.h>
 
 #include "display/WindowModel.h"
