@@ -100,11 +100,7 @@ void TerminalScreen::Redraw(bool clearAll) {
   out += kRestoreCursor;
   if (count == 0) out += kShowCursor;
   fDrawn = count;
-  if (count > 0) {
-    TerminalSignals::SetRestoreBytes(kRestoreRegion, sizeof kRestoreRegion - 1);
-  } else {
-    TerminalSignals::SetRestoreBytes("", 0);
-  }
+  TerminalSignals::SetRestoreBytes(count > 0 ? kRestoreRegion : "");
   Write(out);
 }
 

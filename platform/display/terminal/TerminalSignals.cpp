@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <unistd.h>
 
 namespace BPrivate {
@@ -11,20 +10,14 @@ namespace {
 
 constexpr int kFatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-struct RestoreBuffer {
-  char bytes[TerminalSignals::kMaxRestore];
-  size_t size = 0;
-};
-
 // The process's one terminal display's state, read by the handlers.
 struct State {
   std::atomic<int> tty{-1};
   std::atomic<int> wake{-1};
   std::atomic<bool> raw{false};
   termios modes{};
-  // Two buffers, so a handler never reads one being rewritten.
-  RestoreBuffer restore[2];
-  std::atomic<int> current{0};
+  // Points at a literal, so a handler never reads a string being changed.
+  std::atomic<const char*> restore{""};
   std::atomic<bool> resized{false};
   struct sigaction previous[NSIG]{};
   bool installed[NSIG]{};
@@ -41,13 +34,19 @@ void WriteAll(int fd, const char* bytes, size_t size) {
   }
 }
 
+size_t Length(const char* text) {
+  size_t n = 0;
+  while (text[n] != '\0') ++n;
+  return n;
+}
+
 void OnFatal(int signal) {
   const int savedErrno = errno;
   const int tty = gState.tty.load();
   if (tty >= 0) {
     if (gState.raw.load()) ::tcsetattr(tty, TCSANOW, &gState.modes);
-    const RestoreBuffer& restore = gState.restore[gState.current.load()];
-    WriteAll(tty, restore.bytes, restore.size);
+    const char* restore = gState.restore.load();
+    WriteAll(tty, restore, Length(restore));
   }
   // Raised again under the previous action (the default: the process
   // ends) once this handler returns and the signal is unblocked.
@@ -110,12 +109,8 @@ void TerminalSignals::SetRawModes(const termios& modes) {
 
 void TerminalSignals::ClearRawModes() { gState.raw.store(false); }
 
-void TerminalSignals::SetRestoreBytes(const char* bytes, size_t size) {
-  const int next = 1 - gState.current.load();
-  RestoreBuffer& buffer = gState.restore[next];
-  buffer.size = size < kMaxRestore ? size : kMaxRestore;
-  std::memcpy(buffer.bytes, bytes, buffer.size);
-  gState.current.store(next);
+void TerminalSignals::SetRestoreBytes(const char* bytes) {
+  gState.restore.store(bytes);
 }
 
 bool TerminalSignals::TakeResized() { return gState.resized.exchange(false); }

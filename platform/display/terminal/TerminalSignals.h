@@ -5,11 +5,13 @@
 // state: the tty, the modes to put back while an alert has the tty in raw
 // mode, and the bytes that clear the drawn region. Everything the
 // handlers use is prepared in advance; they only call tcsetattr, write,
-// sigaction and raise. Setters are called by one thread at a time (the
-// terminal display serialises them under its screen lock).
+// sigaction and raise.
+//
+// Threading: SetRawModes and ClearRawModes are called one thread at a
+// time (the terminal display calls them under its alert lock).
+// SetRestoreBytes may be called from any thread.
 #pragma once
 
-#include <cstddef>
 #include <termios.h>
 
 namespace BPrivate {
@@ -25,12 +27,11 @@ class TerminalSignals {
   // While set, a fatal signal first restores `modes` on the tty.
   static void SetRawModes(const termios& modes);
   static void ClearRawModes();
-  // Written to the tty on a fatal signal (at most kMaxRestore bytes).
-  static void SetRestoreBytes(const char* bytes, size_t size);
+  // Written to the tty on a fatal signal: a NUL-terminated string that
+  // must outlive the display (a literal).
+  static void SetRestoreBytes(const char* bytes);
   // True once for each SIGWINCH since the last call.
   static bool TakeResized();
-
-  static constexpr size_t kMaxRestore = 128;
 };
 
 }  // namespace BPrivate
