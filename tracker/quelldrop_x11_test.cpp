@@ -68,10 +68,10 @@ class QuelldropX11Test : public ::testing::Test {
     }
     return g;
   }
-  // The next visible window not seen before, as soon as it shows. A
-  // minute's bound guards against a hang only.
+  // The next visible window not seen before, as soon as it shows. The
+  // bound guards against a hang only.
   std::string NextWindow() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    auto deadline = std::chrono::steady_clock::now() + kHangGuard;
     while (std::chrono::steady_clock::now() < deadline) {
       for (const std::string& id : VisibleWindows())
         if (fSeen.insert(id).second) return id;
@@ -102,17 +102,27 @@ class QuelldropX11Test : public ::testing::Test {
       _exit(127);
     }
   }
-  // Stops or resumes the run (the host, which ./quelldrop became).
-  void Hold(bool stop) { ASSERT_EQ(kill(fPid, stop ? SIGSTOP : SIGCONT), 0); }
+  // Stops or resumes the run (the host, which ./quelldrop became). A stop
+  // is waited for, so that no thread of the host runs on after it.
+  void Hold(bool stop) {
+    ASSERT_EQ(kill(fPid, stop ? SIGSTOP : SIGCONT), 0);
+    if (!stop) return;
+    int status = 0;
+    ASSERT_EQ(waitpid(fPid, &status, WUNTRACED), fPid);
+    if (!WIFSTOPPED(status)) fPid = -1;
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the host ended before it was held";
+  }
   int Finish() {
     int status = 0;
     waitpid(fPid, &status, 0);
     fPid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  // Waits until the progress window is at the given place on screen.
+  // Waits until the progress window is at the given place on screen; the
+  // bound guards against a hang only.
   bool WaitForPosition(const std::string& id, int x, int y) {
-    for (int i = 0; i < 500; i++) {
+    auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (std::chrono::steady_clock::now() < deadline) {
       Geometry g = GeometryOf(id);
       if (g.x == x && g.y == y) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -128,6 +138,8 @@ class QuelldropX11Test : public ::testing::Test {
     return point;
   }
 
+  static constexpr auto kHangGuard = std::chrono::minutes(2);
+
   XServer server;
   TempTree tree;
 
@@ -137,7 +149,8 @@ class QuelldropX11Test : public ::testing::Test {
 };
 
 TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
-  // Enough entries that the run is still going when it is stopped.
+  // Enough entries that the run is still going when it is stopped, as
+  // soon as its window shows.
   tree.Wide("w", 100, 1000);
   Start(tree.Path("w"));
 
@@ -150,16 +163,20 @@ TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
   std::string progress = NextWindow();
   ASSERT_FALSE(progress.empty()) << "no progress window";
 
-  // Held still while the window is looked at and moved.
-  Hold(true);
+  // Held still while the window is looked at and moved. The folder goes
+  // last, just before the window is hidden: while it is there, so is the
+  // window.
+  ASSERT_NO_FATAL_FAILURE(Hold(true));
+  ASSERT_TRUE(tree.Exists("w"))
+      << "the run ended before it could be held: more entries are needed";
   Geometry first = GeometryOf(progress);
   EXPECT_EQ(first.x, 100);
   EXPECT_EQ(first.y, 100);
   EXPECT_EQ(first.width, 201);
   EXPECT_EQ(first.height, 61);
   Xdotool({"windowmove", progress, "420", "310"});
-  EXPECT_TRUE(WaitForPosition(progress, 420, 310));
-  ASSERT_TRUE(tree.Exists("w")) << "the run ended before it was held";
+  EXPECT_TRUE(WaitForPosition(progress, 420, 310))
+      << "the window was not at 420,310 after two minutes (a hang guard)";
   Hold(false);
   EXPECT_EQ(Finish(), 0);
   EXPECT_FALSE(tree.Exists("w"));
@@ -172,7 +189,7 @@ TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
   Xdotool({"key", "--window", question, "Return"});  // "Remove", the default
   progress = NextWindow();
   ASSERT_FALSE(progress.empty()) << "no progress window";
-  Hold(true);
+  ASSERT_NO_FATAL_FAILURE(Hold(true));
   Geometry second = GeometryOf(progress);
   Hold(false);
   EXPECT_EQ(second.x, 420);

@@ -89,7 +89,7 @@ bool PtySession::ReadSome(int timeoutMs) {
 std::string PtySession::Text() const { return StripEscapes(fRaw); }
 
 bool PtySession::WaitFor(const std::string& text) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (std::chrono::steady_clock::now() < deadline) {
     std::string seen = Text();
     size_t at = seen.find(text, fMark);

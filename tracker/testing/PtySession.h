@@ -20,7 +20,7 @@ class PtySession {
 
   // Reads until `text` shows in the output after the mark (escape
   // sequences stripped), which then moves past it. False when the program
-  // ended or a minute passed first: a guard against hangs only.
+  // ended or two minutes passed first: a guard against hangs only.
   bool WaitFor(const std::string& text);
   void Send(const std::string& keys);
   // Reads to the end and collects the exit status (128 + signal).

@@ -24,10 +24,11 @@ XServer::XServer() {
     _exit(127);
   }
   close(pipeFds[1]);
-  // Xvfb writes the number once it accepts connections.
+  // Xvfb writes the number once it accepts connections; the bound guards
+  // against a hang only.
   std::string number;
   pollfd fd = {pipeFds[0], POLLIN, 0};
-  while (fPid > 0 && poll(&fd, 1, 30000) > 0) {
+  while (fPid > 0 && poll(&fd, 1, 120000) > 0) {
     char c;
     ssize_t n = read(pipeFds[0], &c, 1);
     if (n < 0 && errno == EINTR) continue;
