@@ -122,6 +122,14 @@ void TerminalDisplay::Loop() {
       pending = true;
     }
     if (fStop.load()) break;
+    if (TerminalSignals::TakeContinued()) {
+      TerminalSignals::TakeResized();  // the new region is drawn at the size
+      fScreen.Continued();
+      DrawWindows();
+      pending = false;
+      next = Clock::now() + kFrame;
+      continue;
+    }
     if (TerminalSignals::TakeResized()) {
       // The new size first, so a changed window is drawn once, at it.
       fScreen.Resized();
@@ -183,7 +191,7 @@ int32 TerminalDisplay::RunAlert(const AlertModel& alert) {
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  TerminalSignals::SetRawModes(saved);
+  TerminalSignals::SetRawModes(saved, raw);
   // Flushing drops keys typed before the question was on screen, so a
   // stray Enter cannot answer it.
   if (SetModes(fTty.Get(), TCSAFLUSH, raw) != 0) {

@@ -5,7 +5,8 @@
 // display's own thread at most kFramesPerSecond times a second from
 // copies of their models. Alerts run on the caller's thread, reading
 // keys with the tty in non-canonical mode. The terminal is given back as
-// it was when the display ends, and also when a signal ends the process.
+// it was when the display ends, and also when a signal ends or stops the
+// process (and taken again when it is continued).
 //
 // Threading: AddWindow, WindowChanged and Beep never block on drawing;
 // RunAlert runs one alert at a time. All tty output goes through the

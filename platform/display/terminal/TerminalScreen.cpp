@@ -39,6 +39,17 @@ void TerminalScreen::Resized() {
   Redraw(true);
 }
 
+void TerminalScreen::Continued() {
+  std::lock_guard<std::mutex> hold(fLock);
+  ReadSize();
+  // The region was cleared before the stop, and the shell has written
+  // since: start a new one below wherever the cursor is now.
+  fAnchored = false;
+  fReserved = 0;
+  fDrawn = 0;
+  Redraw(false);
+}
+
 void TerminalScreen::Bell() {
   std::lock_guard<std::mutex> hold(fLock);
   Write("\a");

@@ -40,6 +40,9 @@ class TerminalScreen {
   void SetLayer(Layer layer, Builder builder);
   // Re-reads the terminal's size and redraws everything.
   void Resized();
+  // Draws everything again in a new region below the cursor, after the
+  // process was stopped with its region cleared.
+  void Continued();
   void Bell();
   // Clears the region and shows the cursor (the terminal as it was).
   void Release();

@@ -15,11 +15,14 @@ struct State {
   std::atomic<int> tty{-1};
   std::atomic<int> wake{-1};
   std::atomic<bool> raw{false};
-  termios modes{};
+  termios saved{};
+  termios rawModes{};
   // Points at a literal, so a handler never reads a string being changed.
   std::atomic<const char*> restore{""};
   std::atomic<bool> resized{false};
+  std::atomic<bool> continued{false};
   struct sigaction previous[NSIG]{};
+  struct sigaction ours[NSIG]{};
   bool installed[NSIG]{};
 };
 State gState;
@@ -40,14 +43,26 @@ size_t Length(const char* text) {
   return n;
 }
 
+void WakeDisplay() {
+  const int wake = gState.wake.load();
+  if (wake >= 0) {
+    const char byte = 'w';
+    [[maybe_unused]] ssize_t ignored = ::write(wake, &byte, 1);
+  }
+}
+
+// Puts the modes from before the alert back and clears the region.
+void GiveBack() {
+  const int tty = gState.tty.load();
+  if (tty < 0) return;
+  if (gState.raw.load()) ::tcsetattr(tty, TCSANOW, &gState.saved);
+  const char* restore = gState.restore.load();
+  WriteAll(tty, restore, Length(restore));
+}
+
 void OnFatal(int signal) {
   const int savedErrno = errno;
-  const int tty = gState.tty.load();
-  if (tty >= 0) {
-    if (gState.raw.load()) ::tcsetattr(tty, TCSANOW, &gState.modes);
-    const char* restore = gState.restore.load();
-    WriteAll(tty, restore, Length(restore));
-  }
+  GiveBack();
   // Raised again under the previous action (the default: the process
   // ends) once this handler returns and the signal is unblocked.
   ::sigaction(signal, &gState.previous[signal], nullptr);
@@ -55,28 +70,48 @@ void OnFatal(int signal) {
   errno = savedErrno;
 }
 
-void OnResize(int) {
+// Stops the process the default way with the terminal given back; once
+// continued, takes the tty again and has the display redraw.
+void OnStop(int signal) {
   const int savedErrno = errno;
-  gState.resized.store(true);
-  const int wake = gState.wake.load();
-  if (wake >= 0) {
-    const char byte = 'w';
-    [[maybe_unused]] ssize_t ignored = ::write(wake, &byte, 1);
-  }
+  GiveBack();
+  struct sigaction stop{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(signal, &stop, nullptr);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, signal);
+  ::sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  ::raise(signal);  // stopped here until SIGCONT
+  ::sigaction(signal, &gState.ours[signal], nullptr);
+  const int tty = gState.tty.load();
+  if (tty >= 0 && gState.raw.load())
+    ::tcsetattr(tty, TCSANOW, &gState.rawModes);
+  gState.continued.store(true);
+  WakeDisplay();
   errno = savedErrno;
 }
 
-// Fatal signals interrupt system calls instead of restarting them, so a
-// thread blocked on the tty reaches the handler even where a sanitizer
-// defers handlers to the end of the call.
-void Catch(int signal, void (*handler)(int), bool fatal) {
+void OnResize(int) {
+  const int savedErrno = errno;
+  gState.resized.store(true);
+  WakeDisplay();
+  errno = savedErrno;
+}
+
+// Fatal and stop signals interrupt system calls instead of restarting
+// them, so a thread blocked on the tty reaches the handler even where a
+// sanitizer defers handlers to the end of the call.
+void Catch(int signal, void (*handler)(int), bool interrupts) {
   struct sigaction previous{};
   ::sigaction(signal, nullptr, &previous);
-  if (fatal && previous.sa_handler == SIG_IGN) return;
-  struct sigaction action{};
+  if (interrupts && previous.sa_handler == SIG_IGN) return;
+  struct sigaction& action = gState.ours[signal];
+  action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = fatal ? 0 : SA_RESTART;
+  action.sa_flags = interrupts ? 0 : SA_RESTART;
   gState.previous[signal] = previous;
   gState.installed[signal] = true;
   ::sigaction(signal, &action, nullptr);
@@ -88,6 +123,7 @@ void TerminalSignals::Install(int ttyFd, int wakeFd) {
   gState.tty.store(ttyFd);
   gState.wake.store(wakeFd);
   for (int signal : kFatal) Catch(signal, OnFatal, true);
+  Catch(SIGTSTP, OnStop, true);
   Catch(SIGWINCH, OnResize, false);
 }
 
@@ -101,9 +137,10 @@ void TerminalSignals::Uninstall() {
   gState.wake.store(-1);
 }
 
-void TerminalSignals::SetRawModes(const termios& modes) {
+void TerminalSignals::SetRawModes(const termios& saved, const termios& raw) {
   gState.raw.store(false);
-  gState.modes = modes;
+  gState.saved = saved;
+  gState.rawModes = raw;
   gState.raw.store(true);
 }
 
@@ -114,5 +151,9 @@ void TerminalSignals::SetRestoreBytes(const char* bytes) {
 }
 
 bool TerminalSignals::TakeResized() { return gState.resized.exchange(false); }
+
+bool TerminalSignals::TakeContinued() {
+  return gState.continued.exchange(false);
+}
 
 }  // namespace BPrivate

@@ -261,6 +261,58 @@ TEST(TerminalAlertTest, SigtermDuringAnAlertGivesTheTerminalBack) {
   EXPECT_GT(screen.rfind("\x1b[?25h"), screen.rfind("\x1b[?25l"));
 }
 
+// Plays the shell: runs the alert in a foreground job of its own (a
+// session leader's own group is orphaned, and the kernel would drop a
+// stop sent to it), and when the job stops, says on the tty whether the
+// modes are back as before, then continues it. Exits as the job did.
+int JobControlChild(const AlertModel& alert) {
+  termios before{};
+  if (::tcgetattr(STDIN_FILENO, &before) != 0) return 103;
+  const pid_t job = ::fork();
+  if (job < 0) return 104;
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::signal(SIGTTOU, SIG_IGN);
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    ::signal(SIGTTOU, SIG_DFL);
+    ::_exit(AlertChild(alert));
+  }
+  ::setpgid(job, job);
+  int status = 0;
+  while (::waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
+    termios now{};
+    const bool back = ::tcgetattr(STDIN_FILENO, &now) == 0 &&
+                      SameModes(now, before);
+    const std::string said = back ? "[stopped: modes back]\r\n"
+                                  : "[stopped: modes raw]\r\n";
+    if (::write(STDOUT_FILENO, said.data(), said.size()) < 0) return 105;
+    ::kill(job, SIGCONT);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 106;
+}
+
+TEST(TerminalAlertTest, CtrlZDuringAnAlertGivesTheTerminalBackUntilContinued) {
+  const AlertModel alert = Alert({"Cancel", "Remove"});
+  PtyChild child([&] { return JobControlChild(alert); });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitFor(kHint));
+  child.Type("\x1a");  // Ctrl-Z: the line discipline stops the job
+  ASSERT_TRUE(child.WaitFor("[stopped: "));
+  const std::string& screen = child.Screen();
+  const size_t stopped = screen.find("[stopped: ");
+  EXPECT_EQ(screen.find("[stopped: modes back]"), stopped);
+  // The region was cleared and the cursor shown before the stop.
+  EXPECT_GT(screen.rfind("\x1b[?25h", stopped),
+            screen.rfind("\x1b[?25l", stopped));
+  // Continued: the alert is drawn again and still answers.
+  ASSERT_TRUE(child.WaitFor(kHint, stopped));
+  child.Type("c");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) - 1, 0);
+  EXPECT_TRUE(child.ModesRestored());
+}
+
 // Waits for a line typed by the parent. It polls first: unlike a read, a
 // poll is never restarted after a signal, so SIGWINCH reaches its handler
 // here also under a sanitizer that runs handlers when the interrupted
