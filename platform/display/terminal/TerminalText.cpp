@@ -1,79 +1,6 @@
 #include "display/terminal/TerminalText.h"
 
 namespace BPrivate {
-namespace {
-
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// Decodes one code point at `at`, advancing it; kInvalid (one byte
-// consumed) for a malformed, overlong, surrogate or out-of-range sequence.
-char32_t Decode(std::string_view text, size_t& at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  }
-  int length;
-  char32_t c;
-  char32_t least;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2; c = lead & 0x1F; least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3; c = lead & 0x0F; least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4; c = lead & 0x07; least = 0x10000;
-  } else {
-    ++at;
-    return kInvalid;
-  }
-  if (at + static_cast<size_t>(length) > text.size()) {
-    ++at;
-    return kInvalid;
-  }
-  for (int i = 1; i < length; ++i) {
-    const unsigned char next = byte(at + static_cast<size_t>(i));
-    if ((next & 0xC0) != 0x80) {
-      ++at;
-      return kInvalid;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++at;
-    return kInvalid;
-  }
-  at += static_cast<size_t>(length);
-  return c;
-}
-
-bool Harmful(char32_t c) {
-  return c == kInvalid || c < 0x20 || c == 0x7F ||
-         (c >= 0x80 && c <= 0x9F) ||              // C1 controls
-         (c >= 0x202A && c <= 0x202E) ||          // bidi embeddings
-         (c >= 0x2066 && c <= 0x2069);            // bidi isolates
-}
-
-}  // namespace
-
-std::string Sanitize(std::string_view text) {
-  std::string safe;
-  safe.reserve(text.size());
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t start = at;
-    const char32_t c = Decode(text, at);
-    if (c == '\t') {
-      safe += ' ';
-    } else if (Harmful(c)) {
-      safe += kReplacement;
-    } else {
-      safe.append(text.substr(start, at - start));
-    }
-  }
-  return safe;
-}
 
 int CodePointColumns(char32_t c) {
   if (c < 0x20) return 0;  // only the screen's own style marks get here
@@ -94,7 +21,8 @@ int CodePointColumns(char32_t c) {
 int Columns(std::string_view safe) {
   int columns = 0;
   size_t at = 0;
-  while (at < safe.size()) columns += CodePointColumns(Decode(safe, at));
+  while (at < safe.size())
+    columns += CodePointColumns(NextCodePoint(safe, &at));
   return columns;
 }
 
@@ -103,7 +31,7 @@ std::string Clip(std::string_view safe, int columns) {
   size_t at = 0;
   while (at < safe.size()) {
     size_t next = at;
-    const int width = CodePointColumns(Decode(safe, next));
+    const int width = CodePointColumns(NextCodePoint(safe, &next));
     if (used + width > columns) break;
     used += width;
     at = next;

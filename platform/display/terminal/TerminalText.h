@@ -1,19 +1,15 @@
-// Text for the terminal: text from outside (file names, titles) is made
-// harmless before it reaches the tty, and measured in display columns.
-//
-// Sanitize replaces invalid UTF-8, the C0 controls, DEL, the C1 controls
-// and the bidirectional overrides with U+FFFD, so no name can send an
-// escape sequence or reorder what the user reads. The other functions
-// take text that went through Sanitize.
+// Text for the terminal, measured in display columns. Text from outside
+// goes through Sanitize (DisplayText.h) first; these functions take text
+// that did.
 #pragma once
+
+#include "display/DisplayText.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace BPrivate {
-
-std::string Sanitize(std::string_view text);
 
 // Columns taken by one code point: 0 for combining marks, 2 for wide
 // (East Asian, emoji) characters, else 1.

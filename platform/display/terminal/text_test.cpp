@@ -13,33 +13,6 @@ namespace {
 
 const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
 
-TEST(TerminalTextTest, SanitizeReplacesWhatCouldReachTheTerminal) {
-  struct Case {
-    const char* name;
-    std::string in, out;
-  };
-  const std::vector<Case> cases = {
-      {"plain", "notes.txt", "notes.txt"},
-      {"UTF-8 kept", "Removing\u2026 \u00e9t\u00e9", "Removing\u2026 \u00e9t\u00e9"},
-      {"ESC and BEL", "a\x1b]0;x\x07z", "a" + kBad + "]0;x" + kBad + "z"},
-      {"newline, CR, NUL", std::string("a\nb\rc\0d", 7),
-       "a" + kBad + "b" + kBad + "c" + kBad + "d"},
-      {"DEL", "a\x7f", "a" + kBad},
-      {"C1 CSI as UTF-8", "a\xc2\x9b" "2J", "a" + kBad + "2J"},
-      {"lone C1 byte", "a\x9b" "2J", "a" + kBad + "2J"},
-      {"truncated sequence", "a\xe2\x80", "a" + kBad + kBad},
-      {"overlong slash", "\xc0\xaf", kBad + kBad},
-      {"surrogate", "\xed\xa0\x80", kBad + kBad + kBad},
-      {"beyond U+10FFFF", "\xf4\x90\x80\x80", kBad + kBad + kBad + kBad},
-      {"bidi override", "a\u202Eb", "a" + kBad + "b"},
-      {"tab becomes a space", "a\tb", "a b"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Sanitize(c.in), c.out);
-  }
-}
-
 TEST(TerminalTextTest, ColumnsAndClippingNeverSplitACharacter) {
   EXPECT_EQ(Columns("abc"), 3);
   EXPECT_EQ(Columns("\u65e5\u672c"), 4);     // wide

@@ -1,6 +1,6 @@
 #include "display/x11/AlertLayout.h"
 
-#include "display/x11/Utf8Text.h"
+#include "display/DisplayText.h"
 
 #include <algorithm>
 
@@ -81,7 +81,7 @@ std::vector<std::string> WrapText(std::string_view text, int width,
     std::string_view paragraph = text.substr(
         pos, end == std::string_view::npos ? std::string_view::npos
                                            : end - pos);
-    WrapParagraph(SanitizedUtf8(paragraph), width, measure, &lines);
+    WrapParagraph(Sanitize(paragraph), width, measure, &lines);
     if (end == std::string_view::npos) break;
     pos = end + 1;
   }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "display/x11/AlertLayout.h"
-#include "display/x11/Utf8Text.h"
+#include "display/DisplayText.h"
 #include "display/x11/ViewPainter.h"
 
 namespace BPrivate {
@@ -49,22 +49,6 @@ TEST(WrapTextTest, ControlCharactersAndBrokenBytesAreReplaced) {
   EXPECT_EQ(lines[0].find('\x1b'), std::string::npos);
   EXPECT_EQ(lines[0].find('\x07'), std::string::npos);
   EXPECT_EQ(lines[0], "rm \xef\xbf\xbd]0;x\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd");
-}
-
-TEST(Utf8TextTest, KeepsValidTextAndReplacesEverythingElse) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"notes.txt", "notes.txt"},
-      {"Removing\xe2\x80\xa6", "Removing\xe2\x80\xa6"},
-      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
-      {"a\tb", "a\xef\xbf\xbd" "b"},
-      {"\xc2\x9b" "1m", "\xef\xbf\xbd" "1m"},  // C1 CSI
-      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},  // overlong
-      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // surrogate
-      {"\xe2\x80", "\xef\xbf\xbd\xef\xbf\xbd"},  // truncated
-  };
-  for (const Case& c : cases) EXPECT_EQ(SanitizedUtf8(c.in), c.out) << c.in;
 }
 
 TEST(ButtonForInitialTest, ChoosesByFirstLetterOnlyWhenInitialsDiffer) {

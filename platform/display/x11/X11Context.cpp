@@ -1,6 +1,6 @@
 #include "display/x11/X11Context.h"
 
-#include "display/x11/Utf8Text.h"
+#include "display/DisplayText.h"
 
 namespace BPrivate {
 
@@ -57,7 +57,7 @@ X11Context::~X11Context() {
 }
 
 int X11Context::TextWidth(std::string_view text) const {
-  std::string clean = SanitizedUtf8(text);
+  std::string clean = Sanitize(text);
   XGlyphInfo extents{};
   XftTextExtentsUtf8(fDisplay, fFont,
                      reinterpret_cast<const FcChar8*>(clean.data()),

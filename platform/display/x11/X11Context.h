@@ -42,7 +42,7 @@ class X11Context {
   GC Gc() const { return fGc; }
   const X11Atoms& Atoms() const { return fAtoms; }
 
-  // The advance of `text` in the font, as SanitizedUtf8 makes it.
+  // The advance of `text` in the font, as Sanitize makes it.
   int TextWidth(std::string_view text) const;
 
   // The colour as Xft wants it; allocated once, kept until the end.

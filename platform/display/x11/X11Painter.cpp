@@ -1,6 +1,6 @@
 #include "display/x11/X11Painter.h"
 
-#include "display/x11/Utf8Text.h"
+#include "display/DisplayText.h"
 
 #include <string>
 
@@ -78,7 +78,7 @@ void X11Painter::FillEllipse(const PixelRect& rect, rgb_color color) {
 
 void X11Painter::DrawText(int x, int baseline, std::string_view text,
                           rgb_color color) {
-  std::string clean = SanitizedUtf8(text);
+  std::string clean = Sanitize(text);
   if (clean.empty()) return;
   XftDrawStringUtf8(fDraw, &fContext.ColorFor(color), fContext.Font(), x,
                     baseline, reinterpret_cast<const FcChar8*>(clean.data()),

@@ -31,7 +31,7 @@ class X11Painter {
   void FillPolygon(const XPoint* points, int count, rgb_color color);
   void FillEllipse(const PixelRect& rect, rgb_color color);
 
-  // Text from outside is drawn as SanitizedUtf8 makes it.
+  // Text from outside is drawn as Sanitize makes it.
   void DrawText(int x, int baseline, std::string_view text, rgb_color color);
   int TextWidth(std::string_view text) const;
   int Ascent() const;
