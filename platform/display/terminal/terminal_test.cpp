@@ -325,18 +325,34 @@ int WaitForALine() {
   return ::read(STDIN_FILENO, line, sizeof line) > 0 ? 0 : 101;
 }
 
+// In a child: installs a terminal display on the pty in place of
+// `*previous` and makes a window shaped as the progress window, not yet
+// shown; null when there is no terminal.
+BWindow* WindowOnTheTerminal(const char* title,
+                             std::unique_ptr<BPrivate::Display>* previous) {
+  std::string error;
+  std::unique_ptr<BPrivate::Display> display =
+      BPrivate::OpenTerminalDisplay(&error);
+  if (display == nullptr) return nullptr;
+  *previous = BPrivate::SetDisplay(std::move(display));
+  return new BWindow(BRect(100, 100, 300, 160), title, B_TITLED_WINDOW,
+                     0x62);
+}
+
+// Quits `window` and waits until its thread is gone.
+void Close(BWindow* window) {
+  const thread_id thread = window->Thread();
+  window->PostMessage(B_QUIT_REQUESTED);
+  wait_for_thread(thread, nullptr);
+}
+
 // A progress-like window on the terminal display: shown with a label and
 // a half-full bar, then, once the parent has seen it and typed a line,
 // closed.
 int WindowChild() {
-  std::string error;
-  std::unique_ptr<BPrivate::Display> display =
-      BPrivate::OpenTerminalDisplay(&error);
-  if (display == nullptr) return 100;
-  std::unique_ptr<BPrivate::Display> previous =
-      BPrivate::SetDisplay(std::move(display));
-  auto* window = new BWindow(BRect(100, 100, 300, 160), "Quelldrop",
-                             B_TITLED_WINDOW, 0x62);
+  std::unique_ptr<BPrivate::Display> previous;
+  BWindow* window = WindowOnTheTerminal("Quelldrop", &previous);
+  if (window == nullptr) return 100;
   auto* main = new BView(BRect(0, 0, 400, 400), "main", B_FOLLOW_ALL_SIDES,
                          B_NAVIGABLE);
   main->AddChild(new BStringView(BRect(5, 0, 65, 20), "caption",
@@ -350,9 +366,7 @@ int WindowChild() {
   window->AddChild(main);
   window->Show();
   if (WaitForALine() != 0) return 101;
-  const thread_id thread = window->Thread();
-  window->PostMessage(B_QUIT_REQUESTED);
-  wait_for_thread(thread, nullptr);
+  Close(window);
   // The display drops the closed window on its own thread; the parent
   // says when the region is gone.
   if (WaitForALine() != 0) return 102;
@@ -364,14 +378,9 @@ constexpr int kFlood = 20000;
 
 // A flood of label and bar changes; the last one must reach the screen.
 int FloodChild() {
-  std::string error;
-  std::unique_ptr<BPrivate::Display> display =
-      BPrivate::OpenTerminalDisplay(&error);
-  if (display == nullptr) return 100;
-  std::unique_ptr<BPrivate::Display> previous =
-      BPrivate::SetDisplay(std::move(display));
-  auto* window = new BWindow(BRect(100, 100, 300, 160), "Flood",
-                             B_TITLED_WINDOW, 0x62);
+  std::unique_ptr<BPrivate::Display> previous;
+  BWindow* window = WindowOnTheTerminal("Flood", &previous);
+  if (window == nullptr) return 100;
   auto* label = new BStringView(BRect(5, 0, 195, 20), "filename", "");
   auto* bar = new BStatusBar(BRect(5, 20, 195, 40), "removal progress");
   bar->SetMaxValue(kFlood);
@@ -385,9 +394,7 @@ int FloodChild() {
   }
   window->Unlock();
   const int typed = WaitForALine();
-  const thread_id thread = window->Thread();
-  window->PostMessage(B_QUIT_REQUESTED);
-  wait_for_thread(thread, nullptr);
+  Close(window);
   BPrivate::SetDisplay(std::move(previous));
   return typed;
 }

@@ -431,6 +431,24 @@ TEST_F(X11DisplayTest, FlagsBecomeWindowManagerHints) {
   }
 }
 
+// In a death test's child: installs an X11 display on the test's server
+// and shows a progress window, returning once it is mapped. Its probe is
+// closed on return, so the server may then go. An alarm ends a child
+// that hangs.
+void ShowProgressWindowInChild() {
+  alarm(20);
+  std::string error;
+  std::unique_ptr<Display> display = OpenX11Display(&error);
+  if (display == nullptr) std::_Exit(3);
+  SetDisplay(std::move(display));
+  MakeProgressWindow(kGrey)->Show();
+  X11Probe probe;
+  WaitUntil([&] {
+    Window shown = probe.FindByTitle("Quelldrop");
+    return shown != None && probe.IsMapped(shown);
+  });
+}
+
 // At exit the process's display goes with the static destructors while
 // a window is still open and its thread idle: the display thread must
 // end and the process exit normally. The child is forked here (its
@@ -442,17 +460,7 @@ TEST(X11DisplayExitTest, ProcessExitsCleanlyWithAWindowOpen) {
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
-        alarm(20);
-        std::unique_ptr<Display> display = OpenX11Display(&error);
-        if (display == nullptr) std::_Exit(3);
-        SetDisplay(std::move(display));
-        BWindow* window = MakeProgressWindow(kGrey);
-        window->Show();
-        X11Probe probe;
-        WaitUntil([&] {
-          Window shown = probe.FindByTitle("Quelldrop");
-          return shown != None && probe.IsMapped(shown);
-        });
+        ShowProgressWindowInChild();
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -468,20 +476,7 @@ TEST(X11DisplayExitTest, LostServerEndsTheProcessWithXlibsStatus) {
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
-        alarm(20);
-        std::unique_ptr<Display> display = OpenX11Display(&error);
-        if (display == nullptr) std::_Exit(3);
-        SetDisplay(std::move(display));
-        BWindow* window = MakeProgressWindow(kGrey);
-        window->Show();
-        {
-          // Closed before the server goes, or it would end the process.
-          X11Probe probe;
-          WaitUntil([&] {
-            Window shown = probe.FindByTitle("Quelldrop");
-            return shown != None && probe.IsMapped(shown);
-          });
-        }
+        ShowProgressWindowInChild();
         kill(server->ServerPid(), SIGKILL);
         while (true) pause();
       },
