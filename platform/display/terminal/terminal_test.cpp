@@ -31,9 +31,10 @@ using BPrivate::AlertModel;
 
 namespace {
 
-// Bounds a wait for output so a broken test fails instead of hanging;
-// nothing is asserted about how long anything takes.
-constexpr auto kBound = std::chrono::seconds(30);
+// Bounds a wait for output so a broken test fails instead of hanging: a
+// hang guard, far beyond any sane run also under a sanitizer; nothing is
+// asserted about how long anything takes.
+constexpr auto kHangGuard = std::chrono::seconds(120);
 
 termios DefaultModes() {
   int master, slave;
@@ -80,15 +81,19 @@ class PtyChild {
 
   bool Started() const { return fPid > 0 && fSlave >= 0; }
 
-  // Reads until `needle` has been seen after `from`; false at the bound.
-  bool WaitFor(const std::string& needle, size_t from = 0) {
-    const auto end = std::chrono::steady_clock::now() + kBound;
+  // Reads until `needle` has been seen after `from`; false, saying so,
+  // at the hang guard.
+  ::testing::AssertionResult WaitFor(const std::string& needle,
+                                     size_t from = 0) {
+    const auto end = std::chrono::steady_clock::now() + kHangGuard;
     while (fScreen.find(needle, from) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > end || !ReadSome(100)) {
-        if (std::chrono::steady_clock::now() > end) return false;
-      }
+      if (std::chrono::steady_clock::now() > end)
+        return ::testing::AssertionFailure()
+               << "no \"" << needle << "\" on the screen within the hang "
+               << "guard (not a timing check: it never came)";
+      ReadSome(100);
     }
-    return true;
+    return ::testing::AssertionSuccess();
   }
 
   void Type(const std::string& keys) {

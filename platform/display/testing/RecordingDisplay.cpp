@@ -6,7 +6,7 @@ namespace BPrivate {
 namespace {
 // Long enough for any sane test on a loaded sanitizer build; only there so
 // that a broken test fails instead of hanging.
-constexpr auto kWaitBound = std::chrono::seconds(60);
+constexpr auto kWaitBound = std::chrono::seconds(120);
 }  // namespace
 
 RecordingDisplay::RecordingDisplay(Mode mode) : fMode(mode) {}

@@ -433,10 +433,10 @@ TEST_F(X11DisplayTest, FlagsBecomeWindowManagerHints) {
 
 // In a death test's child: installs an X11 display on the test's server
 // and shows a progress window, returning once it is mapped. Its probe is
-// closed on return, so the server may then go. An alarm ends a child
-// that hangs.
+// closed on return, so the server may then go. An alarm, a hang guard
+// only, ends a child that hangs.
 void ShowProgressWindowInChild() {
-  alarm(20);
+  alarm(static_cast<unsigned>(testing::kHangGuard.count()));
   std::string error;
   std::unique_ptr<Display> display = OpenX11Display(&error);
   if (display == nullptr) std::_Exit(3);

@@ -27,7 +27,15 @@ bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit) {
   auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
+    if (std::chrono::steady_clock::now() > end) {
+      std::fprintf(stderr,
+                   "WaitUntil: gave up after %lld s; a hang guard, not a "
+                   "timing check: the awaited state never came\n",
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::seconds>(limit)
+                           .count()));
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;

@@ -17,9 +17,16 @@
 
 namespace BPrivate::testing {
 
-// Polls `done` until it holds or `limit` has passed; whether it held.
+// How long a wait may last before a test calls it hung. Only a guard, so
+// that a broken test fails instead of hanging: no test asserts on how
+// fast anything happens, and this is far beyond any sane run, also under
+// a sanitizer on a loaded machine.
+constexpr std::chrono::seconds kHangGuard{120};
+
+// Polls `done` until it holds; whether it held. Gives up, saying so on
+// stderr, only at the hang guard.
 bool WaitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds limit = std::chrono::seconds(10));
+               std::chrono::milliseconds limit = kHangGuard);
 
 class X11Probe {
  public:

@@ -101,8 +101,10 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(bool withWindowManager,
   std::string number;
   pollfd wait{fds[0], POLLIN, 0};
   char c;
-  // Xvfb writes the display number and a line feed once it listens.
-  while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+  // Xvfb writes the display number and a line feed once it listens. The
+  // bound only guards against a server that never does.
+  constexpr int kHangGuardMs = 120000;
+  while (poll(&wait, 1, kHangGuardMs) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
     number.push_back(c);
   close(fds[0]);
   if (number.empty()) {
