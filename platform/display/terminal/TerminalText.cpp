@@ -1,5 +1,7 @@
 #include "display/terminal/TerminalText.h"
 
+#include "display/TextWrap.h"
+
 namespace BPrivate {
 
 int CodePointColumns(char32_t c) {
@@ -47,45 +49,7 @@ std::string Fit(std::string_view safe, int columns) {
 }
 
 std::vector<std::string> Wrap(std::string_view text, int columns) {
-  std::vector<std::string> lines;
-  if (columns < 1) columns = 1;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string paragraph = Sanitize(text.substr(start, end - start));
-    std::string line;
-    int lineColumns = 0;
-    size_t at = 0;
-    while (at < paragraph.size()) {
-      size_t wordEnd = paragraph.find(' ', at);
-      if (wordEnd == std::string::npos) wordEnd = paragraph.size();
-      std::string word = paragraph.substr(at, wordEnd - at);
-      at = wordEnd + 1;
-      int wordColumns = Columns(word);
-      if (!line.empty() && lineColumns + 1 + wordColumns > columns) {
-        lines.push_back(line);
-        line.clear();
-        lineColumns = 0;
-      }
-      while (wordColumns > columns) {  // a word longer than a line
-        std::string head = Clip(word, columns);
-        if (head.empty()) break;  // a wide character in a 1-column line
-        lines.push_back(head);
-        word.erase(0, head.size());
-        wordColumns = Columns(word);
-      }
-      if (!line.empty()) {
-        line += ' ';
-        ++lineColumns;
-      }
-      line += word;
-      lineColumns += wordColumns;
-    }
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
+  return WrapText(text, columns < 1 ? 1 : columns, Columns);
 }
 
 }  // namespace BPrivate

@@ -21,8 +21,8 @@ std::string Clip(std::string_view safe, int columns);
 // Exactly `columns` columns: clipped, then padded with spaces.
 std::string Fit(std::string_view safe, int columns);
 
-// Sanitizes and word-wraps `text` to lines of at most `columns` columns;
-// a newline in `text` starts a new line, a word too long is cut.
+// WrapText (TextWrap.h) in columns: sanitizes `text` and wraps it to
+// lines of at most `columns` columns.
 std::vector<std::string> Wrap(std::string_view text, int columns);
 
 }  // namespace BPrivate

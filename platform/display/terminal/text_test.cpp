@@ -31,6 +31,9 @@ TEST(TerminalTextTest, WrapBreaksAtSpacesHonoursNewlinesAndCutsLongWords) {
   EXPECT_EQ(Wrap("abcdefghij", 4),
             (std::vector<std::string>{"abcd", "efgh", "ij"}));
   EXPECT_EQ(Wrap("x\x1b[2J", 10), (std::vector<std::string>{"x" + kBad + "[2J"}));
+  // Measured in columns: a wide character takes two.
+  EXPECT_EQ(Wrap("\u65e5\u672c\u8a9e", 4),
+            (std::vector<std::string>{"\u65e5\u672c", "\u8a9e"}));
 }
 
 TEST(TerminalBoxesTest, InitialsAreShortcutsOnlyWhenTheyDiffer) {

@@ -4,17 +4,14 @@
 #pragma once
 
 #include "display/Display.h"
+#include "display/TextWrap.h"
 #include "display/x11/PixelRect.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace BPrivate {
-
-// The width in pixels of a run of text in the alert's font.
-using TextMeasure = std::function<int(std::string_view)>;
 
 struct AlertLayout {
   int width = 0;
@@ -33,11 +30,6 @@ constexpr int kAlertTextWidth = 310;
 
 AlertLayout LayOutAlert(const AlertModel& alert, const TextMeasure& measure,
                         int lineHeight);
-
-// Breaks `text` into lines no wider than `width`: at its own line feeds,
-// then between words, and inside a word that is wider than a line.
-std::vector<std::string> WrapText(std::string_view text, int width,
-                                  const TextMeasure& measure);
 
 // The button whose label starts with `key` (case-insensitive), or -1,
 // also when two labels start alike.

@@ -18,39 +18,6 @@ int TenEach(std::string_view text) {
   return width;
 }
 
-TEST(WrapTextTest, BreaksAtLineFeedsThenWordsThenInsideLongWords) {
-  struct Case {
-    const char* text;
-    int width;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"", 100, {""}},
-      {"short", 100, {"short"}},
-      {"one two three", 70, {"one two", "three"}},
-      {"one two three", 130, {"one two three"}},
-      {"a\nb", 100, {"a", "b"}},
-      // The first-run notice ends with two line feeds: two empty lines.
-      {"Use it.\n\n", 100, {"Use it.", "", ""}},
-      {"abcdefghij", 40, {"abcd", "efgh", "ij"}},
-      {"go abcdefghij now", 40, {"go", "abcd", "efgh", "ij", "now"}},
-      {"x  y", 100, {"x y"}},
-      // Multi-byte characters are never split.
-      {"\xc3\xa9\xc3\xa9\xc3\xa9", 20, {"\xc3\xa9\xc3\xa9", "\xc3\xa9"}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(WrapText(c.text, c.width, TenEach), c.lines) << c.text;
-  }
-}
-
-TEST(WrapTextTest, ControlCharactersAndBrokenBytesAreReplaced) {
-  std::vector<std::string> lines =
-      WrapText("rm \x1b]0;x\x07 \xff\xfe", 1000, TenEach);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].find('\x1b'), std::string::npos);
-  EXPECT_EQ(lines[0].find('\x07'), std::string::npos);
-  EXPECT_EQ(lines[0], "rm \xef\xbf\xbd]0;x\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd");
-}
-
 TEST(ButtonForInitialTest, ChoosesByFirstLetterOnlyWhenInitialsDiffer) {
   const std::vector<std::string> confirm{"Cancel", "Remove"};
   const std::vector<std::string> about{"Register", "Homepage", "Godspeed"};
