@@ -24,17 +24,21 @@ std::vector<std::string> ChildEnvironment(
   return env;
 }
 
-ChildResult RunChild(const std::vector<std::string>& argv,
-                     const std::vector<std::string>& env,
-                     const std::string& cwd) {
-  ChildResult result;
-  std::vector<std::string> environment = ChildEnvironment(env);
-  std::vector<char*> args, envp;
+ExecVectors::ExecVectors(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment) {
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   for (const std::string& e : environment)
     envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+}
+
+ChildResult RunChild(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& env,
+                     const std::string& cwd) {
+  ChildResult result;
+  std::vector<std::string> environment = ChildEnvironment(env);
+  ExecVectors exec(argv, environment);
 
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
@@ -45,7 +49,7 @@ ChildResult RunChild(const std::vector<std::string>& argv,
     int null = open("/dev/null", O_RDONLY);
     if (null >= 0) dup2(null, 0);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    execve(args[0], args.data(), envp.data());
+    execve(exec.args[0], exec.args.data(), exec.envp.data());
     _exit(127);
   }
   close(out[1]);

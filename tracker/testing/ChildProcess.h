@@ -19,3 +19,12 @@ ChildResult RunChild(const std::vector<std::string>& argv,
 // The test's environment with `changes` applied, as RunChild applies them.
 std::vector<std::string> ChildEnvironment(
     const std::vector<std::string>& changes);
+
+// An argument vector and an environment laid out for execve; they point
+// into the strings they were made from, which must outlive them.
+struct ExecVectors {
+  ExecVectors(const std::vector<std::string>& argv,
+              const std::vector<std::string>& environment);
+  std::vector<char*> args;
+  std::vector<char*> envp;
+};

@@ -54,12 +54,7 @@ bool PtySession::Start(const std::vector<std::string>& argv,
                        const std::vector<std::string>& env,
                        const std::string& cwd) {
   std::vector<std::string> environment = ChildEnvironment(env);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : environment)
-    envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  ExecVectors exec(argv, environment);
 
   struct winsize size = {};
   size.ws_row = 24;
@@ -68,7 +63,7 @@ bool PtySession::Start(const std::vector<std::string>& argv,
   if (fPid < 0) return false;
   if (fPid == 0) {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    execve(args[0], args.data(), envp.data());
+    execve(exec.args[0], exec.args.data(), exec.envp.data());
     _exit(127);
   }
   return true;
