@@ -70,11 +70,7 @@ static status_t AddValue(std::unique_ptr<Data>& data, const char* name,
   Data::Value value;
   store(*data, value);
   if (field == nullptr) {
-    Data::Field& added = data->fields.emplace_back();
-    added.type = type;
-    added.nameOffset = data->Store(name, length);
-    added.nameLength = static_cast<uint32>(length);
-    added.first = value;
+    data->Append(type, name, length, value);
   } else {
     field->rest.push_back(value);
   }

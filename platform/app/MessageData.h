@@ -72,6 +72,19 @@ struct MessageData {
     return const_cast<MessageData*>(this)->Find(name, length);
   }
 
+  // Appends a field named `name` (`length` bytes) holding `first`; the
+  // caller has made sure no field of that name exists.
+  Field& Append(type_code type, const char* name, size_t length,
+                const Value& first) {
+    uint32 nameOffset = Store(name, length);
+    Field& added = fields.emplace_back();
+    added.type = type;
+    added.nameOffset = nameOffset;
+    added.nameLength = static_cast<uint32>(length);
+    added.first = first;
+    return added;
+  }
+
   // Copies `length` bytes and a zero into the arena; returns the offset.
   // `text` may point into the arena itself (a found string added back).
   uint32 Store(const char* text, size_t length) {

@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 using BPrivate::MessageData;
@@ -216,24 +219,29 @@ status_t ReadHeader(const char* bytes, size_t size, Header* header) {
   return B_OK;
 }
 
-status_t ReadValue(Reader& r, type_code type, const char* name, BMessage& out) {
+// Reads one value of `type` into `value`, putting its bytes into `data`.
+status_t ReadValue(Reader& r, type_code type, MessageData& data,
+                   MessageData::Value* value) {
   switch (type) {
-    case B_INT32_TYPE: {
-      int32 value = r.I32();
-      return r.Failed() ? B_BAD_DATA : out.AddInt32(name, value);
-    }
-    case B_FLOAT_TYPE: {
-      float value = r.Float();
-      return r.Failed() ? B_BAD_DATA : out.AddFloat(name, value);
-    }
+    case B_INT32_TYPE:
+      value->int32Value = r.I32();
+      break;
+    case B_FLOAT_TYPE:
+      value->floatValue = r.Float();
+      break;
     case B_POINT_TYPE: {
       float x = r.Float();
       float y = r.Float();
-      return r.Failed() ? B_BAD_DATA : out.AddPoint(name, BPoint(x, y));
+      value->pointValue = BPoint(x, y);
+      break;
     }
     case B_STRING_TYPE: {
       const char* text = r.String();
-      return text == nullptr ? B_BAD_DATA : out.AddString(name, text);
+      if (text == nullptr) return B_BAD_DATA;
+      size_t length = std::strlen(text);
+      value->string.offset = data.Store(text, length);
+      value->string.length = static_cast<uint32>(length);
+      break;
     }
     case B_REF_TYPE: {
       entry_ref ref;
@@ -247,15 +255,23 @@ status_t ReadValue(Reader& r, type_code type, const char* name, BMessage& out) {
       }
       const char* path = r.String();
       if (path == nullptr || ref.set_directory_path(path) != B_OK) return B_BAD_DATA;
-      return out.AddRef(name, &ref);
+      value->refIndex = static_cast<uint32>(data.refs.size());
+      data.refs.push_back(ref);
+      break;
     }
     default:
       return B_BAD_DATA;
   }
+  return r.Failed() ? B_BAD_DATA : B_OK;
 }
 
-status_t ReadBody(const Header& header, const char* body, BMessage& out) {
+// Reads the fields into `out`, which starts empty. Names seen are kept
+// in a hash set of views into `body` and fields are appended without a
+// search, so a body of many fields reads in linear time: a crafted
+// file must not stall whoever reads it.
+status_t ReadBody(const Header& header, const char* body, MessageData& out) {
   Reader r(body, header.bodySize);
+  std::unordered_set<std::string_view> names;
   for (int32 f = 0; f < header.fieldCount; ++f) {
     type_code type = r.U32();
     int32 count = r.I32();
@@ -264,9 +280,14 @@ status_t ReadBody(const Header& header, const char* body, BMessage& out) {
     // lie told before any value is read.
     if (name == nullptr || count < 1 || static_cast<size_t>(count) > r.Left() / 4)
       return B_BAD_DATA;
-    if (out.GetInfo(name, nullptr, nullptr) == B_OK) return B_BAD_DATA;
-    for (int32 i = 0; i < count; ++i) {
-      if (ReadValue(r, type, name, out) != B_OK) return B_BAD_DATA;
+    std::string_view view(name);
+    if (!names.insert(view).second) return B_BAD_DATA;
+    MessageData::Value value;
+    if (ReadValue(r, type, out, &value) != B_OK) return B_BAD_DATA;
+    MessageData::Field& field = out.Append(type, name, view.size(), value);
+    for (int32 i = 1; i < count; ++i) {
+      if (ReadValue(r, type, out, &value) != B_OK) return B_BAD_DATA;
+      field.rest.push_back(value);
     }
   }
   return r.Left() == 0 ? B_OK : B_BAD_DATA;
@@ -326,11 +347,11 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size) {
   if (status != B_OK) return status;
   size_t available = static_cast<size_t>(size) - BPrivate::kMessageHeaderSize;
   if (header.bodySize > available) return B_BAD_DATA;
-  BMessage read(header.what);
-  status = ReadBody(header, buffer + BPrivate::kMessageHeaderSize, read);
+  auto read = std::make_unique<MessageData>();
+  status = ReadBody(header, buffer + BPrivate::kMessageHeaderSize, *read);
   if (status != B_OK) return status;
-  what = read.what;
-  fData = std::move(read.fData);
+  what = header.what;
+  if (!read->fields.empty()) fData = std::move(read);
   return B_OK;
 }
 
@@ -355,10 +376,10 @@ status_t BMessage::Unflatten(BDataIO* stream) {
     body.insert(body.end(), chunk, chunk + got);
     if (static_cast<size_t>(got) < want) return B_BAD_DATA;
   }
-  BMessage read(header.what);
-  status = ReadBody(header, body.data(), read);
+  auto read = std::make_unique<MessageData>();
+  status = ReadBody(header, body.data(), *read);
   if (status != B_OK) return status;
-  what = read.what;
-  fData = std::move(read.fData);
+  what = header.what;
+  if (!read->fields.empty()) fData = std::move(read);
   return B_OK;
 }

@@ -187,6 +187,34 @@ TEST(MessageFlatten, AnEmptyMessageRoundTrips) {
   ExpectEmpty(read);
 }
 
+// Reading once searched every earlier field per field, so a settings
+// file of many small fields stalled its reader for minutes; this size
+// finishes at once only when reading is linear. The bytes are made by
+// hand because adding fields one by one searches too.
+TEST(MessageFlatten, AMessageOfManyFieldsRoundTrips) {
+  constexpr uint32 kFields = 200000;
+  std::string body;
+  for (uint32 i = 0; i < kFields; ++i)
+    body += Le32(B_INT32_TYPE) + Le32(1) + Name("f" + std::to_string(i)) + Le32(i);
+  const std::string bytes = Made(kFields, body);
+  BMessage read;
+  ASSERT_EQ(read.Unflatten(bytes.data(), static_cast<ssize_t>(bytes.size())), B_OK);
+  EXPECT_EQ(read.what, 'test');
+  EXPECT_EQ(read.CountNames(B_ANY_TYPE), static_cast<int32>(kFields));
+  for (uint32 i : {0u, 1u, kFields / 2, kFields - 1}) {
+    int32 value = -1;
+    ASSERT_EQ(read.FindInt32(("f" + std::to_string(i)).c_str(), &value), B_OK);
+    EXPECT_EQ(value, static_cast<int32>(i));
+  }
+  EXPECT_EQ(Flat(read), bytes);
+
+  // A repeated name is still refused however far apart the two are.
+  const std::string twice = Made(kFields + 1, body + Le32(B_INT32_TYPE) + Le32(1) +
+                                                  Name("f0") + Le32(7));
+  EXPECT_EQ(read.Unflatten(twice.data(), static_cast<ssize_t>(twice.size())), B_BAD_DATA);
+  ExpectEmpty(read);
+}
+
 TEST(MessageFlatten, FlattenRefusesASmallBufferAndReportsStreamErrors) {
   BMessage sample = Sample();
   std::string bytes(static_cast<size_t>(sample.FlattenedSize()) - 1, '\0');
