@@ -1,6 +1,7 @@
-// BFile: one open file descriptor, closed with the object.
+// BFile: one open descriptor of a regular file, closed with the object.
 #include <File.h>
 
+#include "storage/UniqueFd.h"
 #include "support/ErrnoStatus.h"
 
 #include <fcntl.h>
@@ -38,12 +39,22 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
   if (openMode & B_ERASE_FILE) flags |= O_TRUNC;
   if (openMode & B_FAIL_IF_EXISTS) flags |= O_CREAT | O_EXCL;
   if (openMode & B_OPEN_AT_END) flags |= O_APPEND;
-  int fd;
+  // Opened without blocking, so a FIFO with nobody at the other end
+  // cannot hang the caller; only a regular file is kept. Paths follow
+  // links: only the kind of what is finally opened counts.
+  BPrivate::UniqueFd fd;
   do {
-    fd = ::open(path, flags, 0644);
-  } while (fd < 0 && errno == EINTR);  // opening a FIFO may be interrupted
-  if (fd < 0) return fStatus = BPrivate::status_for_last_errno();
-  fFd = fd;
+    fd.Reset(::open(path, flags | O_NONBLOCK, 0644));
+  } while (!fd.IsValid() && errno == EINTR);
+  if (!fd.IsValid()) return fStatus = BPrivate::status_for_last_errno();
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) return fStatus = BPrivate::status_for_last_errno();
+  if (S_ISDIR(st.st_mode)) return fStatus = B_IS_A_DIRECTORY;
+  if (!S_ISREG(st.st_mode)) return fStatus = B_BAD_VALUE;
+  int status = ::fcntl(fd.Get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+    return fStatus = BPrivate::status_for_last_errno();
+  fFd = fd.Release();
   return fStatus = B_OK;
 }
 

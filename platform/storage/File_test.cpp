@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -93,4 +94,46 @@ TEST(FileTest, OtherModes) {
   BFile unset;
   EXPECT_EQ(unset.InitCheck(), B_NO_INIT);
   EXPECT_EQ(unset.Size(), B_NO_INIT);
+}
+
+// Only regular files open. A FIFO without a writer once blocked a
+// read-only open forever; a write-only one has no reader and fails too.
+TEST(FileTest, OnlyRegularFilesOpenAndLinksToThemAreFollowed) {
+  TempDir tmp;
+  const std::string fifo = tmp / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteFile(tmp / "plain", "text");
+  ASSERT_EQ(::symlink("plain", (tmp / "link").c_str()), 0);
+  ASSERT_EQ(::mkdir((tmp / "folder").c_str(), 0700), 0);
+
+  struct Case {
+    const char* what;
+    std::string path;
+    uint32 mode;
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {"FIFO read-only", fifo, B_READ_ONLY, false},
+      {"FIFO write-only", fifo, B_WRITE_ONLY, false},
+      {"FIFO read-write", fifo, B_READ_WRITE, false},
+      {"folder read-only", tmp / "folder", B_READ_ONLY, false},
+      {"device", "/dev/null", B_READ_ONLY, false},
+      {"regular file", tmp / "plain", B_READ_ONLY, true},
+      {"link to a regular file", tmp / "link", B_READ_ONLY, true},
+      {"link to a regular file, writing", tmp / "link", B_READ_WRITE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BFile file(c.path.c_str(), c.mode);
+    if (!c.opens) {
+      EXPECT_NE(file.InitCheck(), B_OK);
+      continue;
+    }
+    ASSERT_EQ(file.InitCheck(), B_OK);
+    char buffer[8] = {};
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 4) ;
+    EXPECT_STREQ(buffer, "text");
+  }
+  EXPECT_EQ(BFile((tmp / "folder").c_str(), B_READ_ONLY).InitCheck(), B_IS_A_DIRECTORY);
+  EXPECT_EQ(BFile(fifo.c_str(), B_READ_ONLY).InitCheck(), B_BAD_VALUE);
 }
