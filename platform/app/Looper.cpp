@@ -73,6 +73,13 @@ void BLooper::Loop() {
     size_t count = state.queue.WaitForBatch();
     size_t released = 0;
     for (size_t i = 0; i < count; ++i) {
+      // A handler that posts to a full queue (from this thread, or
+      // without waiting from another) must find the slots of the
+      // messages already handled free; one more lock, only while full.
+      if (i > released && state.queue.Full()) {
+        state.queue.Release(i - released);
+        released = i;
+      }
       BMessage*& slot = state.queue.At(i - released);
       if (slot == nullptr) {  // the quit marker
         // Wait for the quitting thread to let go of this object.

@@ -5,7 +5,9 @@
 // that was there without holding the queue's mutex, then releases the
 // whole batch at once. Handled messages keep their slots until then, so
 // memory stays bounded by the capacity, and the looper takes the mutex
-// once per batch, not once per message. When a pusher waits for room,
+// once per batch, not once per message. While the queue is full the
+// looper frees handled slots before each message, so a handler's own
+// post finds room. When a pusher waits for room,
 // the looper frees handled slots half a queue at a time, so the pusher
 // refills while the looper goes on handling.
 //
@@ -68,6 +70,9 @@ class MessageQueue {
   bool PushersWaiting() const {
     return fRoomWaiters.load(std::memory_order_relaxed) > 0;
   }
+  // Whether no ordinary push finds room now. A hint only, read without
+  // the mutex.
+  bool Full() const { return fSize.load(std::memory_order_relaxed) >= fCapacity; }
   size_t Capacity() const { return fCapacity; }
 
   // The longest the looper watches for a message before it sleeps: a

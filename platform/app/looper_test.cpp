@@ -349,6 +349,29 @@ TEST(Looper, BeforeRunAFullQueueRefusesInsteadOfWaiting) {
   QuitFromOutside(looper);
 }
 
+// Handled messages give their slots back while the queue is full: with
+// a full batch queued before Run, the last one's handler finds room for
+// its own post, and the order holds.
+TEST(Looper, TheLastHandlerOfAFullBatchFindsRoomForItsOwnPost) {
+  constexpr int32 kCapacity = 4;
+  Journal journal;
+  auto* looper = new RecordingLooper(&journal, nullptr, kCapacity);
+  std::atomic<status_t> ownPost{B_ERROR};
+  looper->react = [&](BMessage* message) {
+    int32 sequence = -1;
+    message->FindInt32("sequence", &sequence);
+    if (sequence == kCapacity - 1) ownPost = looper->PostMessage(Numbered(0, kCapacity));
+  };
+  for (int32 i = 0; i < kCapacity; ++i) ASSERT_EQ(looper->PostMessage(Numbered(0, i)), B_OK);
+  looper->Run();
+  std::vector<Seen> seen = journal.WaitFor(kCapacity);
+  EXPECT_EQ(ownPost.load(), B_OK);
+  if (ownPost.load() == B_OK) seen = journal.WaitFor(kCapacity + 1);
+  ASSERT_EQ(seen.size(), static_cast<size_t>(kCapacity + 1));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].sequence, static_cast<int32>(i));
+  QuitFromOutside(looper);
+}
+
 TEST(Looper, TheLockIsRecursiveAndKnowsItsOwner) {
   Journal journal;
   auto* looper = new RecordingLooper(&journal, nullptr);
