@@ -48,10 +48,10 @@ struct entry_ref {
 
 // Makes a ref for `path` without following a final symbolic link: a link
 // names the link. A trailing slash asks for a folder, so `dir/` names dir
-// and `link/` the folder the link points at (B_NOT_A_DIRECTORY when the
-// path is no folder). B_ENTRY_NOT_FOUND when the entry does not exist,
-// B_BAD_VALUE for an empty path, one whose last component is . or .., and
-// one that resolves to / (which has no folder to hold it).
+// (B_NOT_A_DIRECTORY when the path is no folder), and `link/` is refused
+// with B_BAD_VALUE rather than followed. B_ENTRY_NOT_FOUND when the entry
+// does not exist, B_BAD_VALUE for an empty path, one whose last component
+// is . or .., and one that resolves to / (which has no folder to hold it).
 status_t get_ref_for_path(const char* path, entry_ref* ref);
 
 class BEntry : public BStatable {

@@ -51,6 +51,10 @@ status_t get_ref_for_path(const char* path, entry_ref* ref) {
 
   std::string parent;
   if (wantsFolder) {
+    // Links are never followed, not even when a slash asks for a folder.
+    struct stat link;
+    if (::lstat(text.c_str(), &link) != 0) return BPrivate::status_for_last_errno();
+    if (S_ISLNK(link.st_mode)) return B_BAD_VALUE;
     std::string folder;
     if (status_t status = real_path(text, &folder); status != B_OK)
       return status;

@@ -69,9 +69,11 @@ TEST(RefForPathTest, Table) {
       {"dir/../file", B_OK, "", "file"},
       {"link", B_OK, "", "link"},              // the link itself
       {"link/inner", B_OK, "dir", "inner"},    // through a link to its folder
-      {"link/", B_OK, "", "dir"},              // a slash asks for the folder
+      {"link/", B_BAD_VALUE, nullptr, nullptr},  // a slash never follows it
+      {"link//", B_BAD_VALUE, nullptr, nullptr},
       {"dangling", B_OK, "", "dangling"},
-      {"dangling/", B_ENTRY_NOT_FOUND, nullptr, nullptr},
+      {"dangling/", B_BAD_VALUE, nullptr, nullptr},
+      {"missing/", B_ENTRY_NOT_FOUND, nullptr, nullptr},
       {"file/", B_NOT_A_DIRECTORY, nullptr, nullptr},
       {"missing", B_ENTRY_NOT_FOUND, nullptr, nullptr},
       {"missing/x", B_ENTRY_NOT_FOUND, nullptr, nullptr},
