@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -81,8 +82,11 @@ status_t BEntry::GetRef(entry_ref* ref) const {
   ino_t node;
   if (status_t status = fParent->GetNode(&device, &node); status != B_OK)
     return status;
+  // A ref resolves through its folder's path: without one it never could.
+  std::string path = fParent->CurrentPath();
+  if (path.empty()) return B_ENTRY_NOT_FOUND;
   entry_ref made(device, node, fName);
-  made.set_directory_path(fParent->CurrentPath().c_str());
+  made.set_directory_path(path.c_str());
   *ref = made;
   return B_OK;
 }

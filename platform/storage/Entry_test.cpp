@@ -272,6 +272,11 @@ TEST(EntryTest, NameAndRefOfAnEntry) {
   EXPECT_EQ(unset.GetRef(&second), B_NO_INIT);
   EXPECT_FALSE(unset.Exists());
   EXPECT_FALSE(unset.IsDirectory());
+
+  // Once its folder is gone an entry has no place a ref could name.
+  ASSERT_EQ(::unlink((tmp / ("renamed/" + longest)).c_str()), 0);
+  ASSERT_EQ(::rmdir((tmp / "renamed").c_str()), 0);
+  EXPECT_EQ(entry.GetRef(&second), B_ENTRY_NOT_FOUND);
 }
 
 // What cannot be removed stays, even for root: an immutable file, or
