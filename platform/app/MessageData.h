@@ -18,6 +18,7 @@
 #include <SupportDefs.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace BPrivate {
@@ -88,8 +89,11 @@ struct MessageData {
   // Copies `length` bytes and a zero into the arena; returns the offset.
   // `text` may point into the arena itself (a found string added back).
   uint32 Store(const char* text, size_t length) {
-    if (!bytes.empty() && text >= bytes.data() &&
-        text < bytes.data() + bytes.size()) {
+    // std::less orders any two pointers; `<` is only defined within one
+    // object, and `text` usually points elsewhere.
+    std::less<const char*> before;
+    if (!bytes.empty() && !before(text, bytes.data()) &&
+        before(text, bytes.data() + bytes.size())) {
       std::vector<char> copy(text, text + length);
       return Store(copy.data(), length);
     }
