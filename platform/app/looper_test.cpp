@@ -4,8 +4,11 @@
 #include <Message.h>
 
 #include "app/LooperPrivate.h"
+#include "support/testing/ThreadState.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -370,6 +373,38 @@ TEST(Looper, TheLastHandlerOfAFullBatchFindsRoomForItsOwnPost) {
   ASSERT_EQ(seen.size(), static_cast<size_t>(kCapacity + 1));
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].sequence, static_cast<int32>(i));
   QuitFromOutside(looper);
+}
+
+// A poster waiting for room when the looper quits on its own thread is
+// let go with B_CANCELED.
+TEST(Looper, APosterWaitingForRoomWhenTheLooperQuitsIsCanceled) {
+  Journal journal;
+  std::atomic<int> destroyed{0};
+  auto* looper = new RecordingLooper(&journal, &destroyed, 2);
+  std::latch open(1);
+  looper->react = [&](BMessage* message) {
+    if (message->what != 'gate') return;
+    open.wait();
+    looper->Quit();
+  };
+  // The gate's slot stays taken while it waits, so the queue stays full.
+  ASSERT_EQ(looper->PostMessage('gate'), B_OK);
+  ASSERT_EQ(looper->PostMessage('fill'), B_OK);
+  looper->Run();
+
+  std::atomic<pid_t> posterTid{0};
+  std::atomic<status_t> posted{B_OK};
+  std::thread poster([&] {
+    posterTid = ::gettid();
+    posted = looper->PostMessage('more');
+  });
+  while (posterTid.load() == 0) std::this_thread::yield();
+  EXPECT_TRUE(support_test::AwaitSleeping(posterTid.load())) << "the poster never waited";
+  open.count_down();
+  poster.join();
+  EXPECT_EQ(posted.load(), B_CANCELED);
+  EXPECT_EQ(destroyed.load(), 1);
+  EXPECT_TRUE(journal.Now().empty()) << "nothing after the gate was handled";
 }
 
 TEST(Looper, TheLockIsRecursiveAndKnowsItsOwner) {
