@@ -289,7 +289,11 @@ TEST_F(RosterTest, TeamIsOptional) {
   BMessage message = LaunchMessage("https://x.example/");
   ASSERT_EQ(be_roster->Launch(kBrowser, &message), B_OK);
   // No pid to wait on: the call lands in the file once the browser ran.
-  while (Calls().empty() || Calls()[0].args.empty()) usleep(10000);
+  // A bounded wait, a two-minute hang guard that says so when it gives up.
+  constexpr int kLooks = 12000;
+  for (int i = 0; i < kLooks && (Calls().empty() || Calls()[0].args.empty()); ++i)
+    usleep(10000);
+  ASSERT_FALSE(Calls().empty() || Calls()[0].args.empty()) << "gave up waiting for the browser";
   EXPECT_EQ(Calls()[0].args, std::vector<std::string>{"https://x.example/"});
 }
 

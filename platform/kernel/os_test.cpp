@@ -1,5 +1,7 @@
 #include <OS.h>
 
+#include "support/testing/ThreadState.h"
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -80,9 +82,9 @@ TEST(Threads, SeveralWaitersAllReturnWhenTheThreadEnds) {
   ASSERT_GT(id, 0);
 
   std::atomic<int> returned{0};
-  std::latch waiting(2);
-  auto waiter = [&] {
-    waiting.count_down();
+  std::atomic<pid_t> tids[2] = {0, 0};
+  auto waiter = [&](int which) {
+    tids[which] = ::gettid();
     status_t value = 0;
     // Both may find the record, or the second may come after the first
     // collected it; neither may hang.
@@ -94,8 +96,12 @@ TEST(Threads, SeveralWaitersAllReturnWhenTheThreadEnds) {
     }
     ++returned;
   };
-  std::thread a(waiter), b(waiter);
-  waiting.wait();
+  std::thread a(waiter, 0), b(waiter, 1);
+  // Both are blocked in wait_for_thread before the thread may end.
+  for (const auto& tid : tids) {
+    while (tid.load() == 0) std::this_thread::yield();
+    EXPECT_TRUE(support_test::AwaitSleeping(tid.load())) << "a waiter never waited";
+  }
   release.count_down();
   a.join();
   b.join();

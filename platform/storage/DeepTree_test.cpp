@@ -51,15 +51,39 @@ void* CountAndRemove(void* data) {
   return nullptr;
 }
 
+// Raises the soft open-file limit to the hard one for its scope only,
+// so the other tests of the binary run under the limit they were given.
+class RaisedFileLimit {
+ public:
+  RaisedFileLimit() {
+    if (::getrlimit(RLIMIT_NOFILE, &fSaved) != 0) return;
+    fRaised = fSaved;
+    fRaised.rlim_cur = fSaved.rlim_max;
+    fOk = ::setrlimit(RLIMIT_NOFILE, &fRaised) == 0;
+  }
+  ~RaisedFileLimit() {
+    if (fOk) ::setrlimit(RLIMIT_NOFILE, &fSaved);
+  }
+  RaisedFileLimit(const RaisedFileLimit&) = delete;
+  RaisedFileLimit& operator=(const RaisedFileLimit&) = delete;
+
+  bool Ok() const { return fOk; }
+  rlim_t Current() const { return fRaised.rlim_cur; }
+
+ private:
+  struct rlimit fSaved {};
+  struct rlimit fRaised {};
+  bool fOk = false;
+};
+
 }  // namespace
 
 TEST(DeepTreeTest, WalksAndRemovesTenThousandLevels) {
-  struct rlimit limit;
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-  limit.rlim_cur = limit.rlim_max;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kDepth + 100)
-    GTEST_SKIP() << "the open-file limit (" << limit.rlim_cur
+  RaisedFileLimit raised;
+  ASSERT_TRUE(raised.Ok());
+  const rlim_t limit = raised.Current();
+  if (limit != RLIM_INFINITY && limit < kDepth + 100)
+    GTEST_SKIP() << "the open-file limit (" << limit
                  << ") is below one descriptor per level";
 
   TempDir tmp;
