@@ -14,6 +14,8 @@
 #include <AppDefs.h>
 #include <Message.h>
 
+#include "support/UniqueFd.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -36,23 +38,6 @@ namespace {
 struct Command {
   std::vector<std::string> candidates;
   std::vector<std::string> args;
-};
-
-// Owns one descriptor; closes it on scope exit.
-class FdCloser {
- public:
-  explicit FdCloser(int fd = -1) : fFd(fd) {}
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-  ~FdCloser() { Close(); }
-  int Get() const { return fFd; }
-  void Close() {
-    if (fFd >= 0) close(fFd);
-    fFd = -1;
-  }
-
- private:
-  int fFd;
 };
 
 // What the children report to the launcher over the status pipe. Each
@@ -149,8 +134,8 @@ status_t StartDetached(const Command& command, team_id* team) {
   // Close-on-exec, so the read below ends when the program is running.
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return B_LAUNCH_FAILED;
-  FdCloser reader(AboveStdio(fds[0]));
-  FdCloser writer(AboveStdio(fds[1]));
+  BPrivate::UniqueFd reader(AboveStdio(fds[0]));
+  BPrivate::UniqueFd writer(AboveStdio(fds[1]));
   if (reader.Get() < 0 || writer.Get() < 0) return B_LAUNCH_FAILED;
 
   pid_t middle = fork();
@@ -165,7 +150,7 @@ status_t StartDetached(const Command& command, team_id* team) {
     if (program > 0) WriteReport(writer.Get(), Report::kStarted, program);
     ExitChild(program > 0 ? 0 : 127);
   }
-  writer.Close();
+  writer.Reset();
   // ECHILD means the host reaps children itself; the pipe still tells.
   while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
   }

@@ -2,6 +2,8 @@
 #include <Message.h>
 #include <Roster.h>
 
+#include "support/testing/ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -20,29 +23,9 @@
 
 namespace {
 
+using support_test::ScopedEnv;
+
 constexpr const char* kBrowser = "application/x-vnd.Be-NPOS";
-
-// Sets an environment variable (or unsets it for nullopt) for a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : fName(name) {
-    if (const char* old = getenv(name)) fOld = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (fOld)
-      setenv(fName, fOld->c_str(), 1);
-    else
-      unsetenv(fName);
-  }
-
- private:
-  const char* fName;
-  std::optional<std::string> fOld;
-};
 
 // Sends this process's stdout and stderr into a file until Text().
 class CapturedOutput {
@@ -111,8 +94,9 @@ class RosterTest : public testing::Test {
     WriteBrowser(fDir + "/bin/record");
   }
   void TearDown() override {
-    std::string command = "rm -rf '" + fDir + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
+    std::error_code error;
+    std::filesystem::remove_all(fDir, error);
+    EXPECT_FALSE(error) << error.message();
   }
 
   void WriteBrowser(const std::string& path) {

@@ -4,7 +4,7 @@
 #include <Entry.h>
 
 #include "storage/TestTree.h"
-#include "storage/UniqueFd.h"
+#include "support/UniqueFd.h"
 
 #include <gtest/gtest.h>
 

@@ -19,11 +19,9 @@
 namespace BPrivate {
 
 DirectoryHandle::DirectoryHandle(UniqueFd fd, std::string knownPath)
-    : fFd(fd.Release()), fKnownPath(std::move(knownPath)) {}
+    : fFd(std::move(fd)), fKnownPath(std::move(knownPath)) {}
 
-DirectoryHandle::~DirectoryHandle() {
-  if (fFd >= 0) ::close(fFd);
-}
+DirectoryHandle::~DirectoryHandle() = default;
 
 status_t DirectoryHandle::OpenPath(const char* path,
                                    std::shared_ptr<DirectoryHandle>* handle) {
@@ -107,7 +105,7 @@ status_t DirectoryHandle::Next(const struct dirent** entry) {
         fBuffer = std::make_unique_for_overwrite<std::byte[]>(kBufferSize);
       // glibc 2.36 has no wrapper. Reads on from the descriptor's offset,
       // which the kernel keeps right across unlinks in the folder.
-      long got = ::syscall(SYS_getdents64, fFd, fBuffer.get(), kBufferSize);
+      long got = ::syscall(SYS_getdents64, fFd.Get(), fBuffer.get(), kBufferSize);
       if (got <= 0) {
         status_t status =
             got == 0 ? B_ENTRY_NOT_FOUND : status_for_last_errno();
@@ -148,13 +146,13 @@ status_t DirectoryHandle::Next(const struct dirent** entry) {
 
 status_t DirectoryHandle::Rewind() {
   DropBuffer();
-  if (::lseek(fFd, 0, SEEK_SET) < 0) return status_for_last_errno();
+  if (::lseek(fFd.Get(), 0, SEEK_SET) < 0) return status_for_last_errno();
   return B_OK;
 }
 
 status_t DirectoryHandle::GetNode(dev_t* device, ino_t* node) const {
   struct stat st;
-  if (::fstat(fFd, &st) != 0) return status_for_last_errno();
+  if (::fstat(fFd.Get(), &st) != 0) return status_for_last_errno();
   *device = st.st_dev;
   *node = st.st_ino;
   return B_OK;
@@ -162,12 +160,12 @@ status_t DirectoryHandle::GetNode(dev_t* device, ino_t* node) const {
 
 std::string DirectoryHandle::CurrentPath() const {
   struct stat st;
-  if (::fstat(fFd, &st) != 0 || st.st_nlink == 0) return {};
+  if (::fstat(fFd.Get(), &st) != 0 || st.st_nlink == 0) return {};
   // Linux names an open descriptor's place in /proc; that follows renames,
   // which a path remembered at open time would not. The kernel gives up
   // (ENAMETOOLONG) on places longer than a page.
   char link[32];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fFd);
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fFd.Get());
   char buffer[8192];
   ssize_t length = ::readlink(link, buffer, sizeof buffer);
   if (length > 0 && static_cast<size_t>(length) < sizeof buffer &&

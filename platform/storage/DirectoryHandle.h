@@ -12,7 +12,7 @@
 // one that uses the BDirectory.
 #pragma once
 
-#include "storage/UniqueFd.h"
+#include "support/UniqueFd.h"
 
 #include <SupportDefs.h>
 
@@ -48,7 +48,7 @@ class DirectoryHandle {
   static status_t OpenRefParent(const entry_ref& ref,
                                 std::shared_ptr<DirectoryHandle>* handle);
 
-  int Fd() const { return fFd; }
+  int Fd() const { return fFd.Get(); }
 
   // The next entry other than . and ..; B_ENTRY_NOT_FOUND at the end.
   // Entries already given may be removed meanwhile: the reading keeps its
@@ -71,7 +71,7 @@ class DirectoryHandle {
   // with 32 KiB), and it is freed as soon as it is used up.
   static constexpr size_t kBufferSize = 8192;
 
-  const int fFd;
+  const UniqueFd fFd;
   const std::string fKnownPath;
   std::unique_ptr<std::byte[]> fBuffer;  // only while it holds entries
   size_t fFilled = 0;                    // bytes the last read gave

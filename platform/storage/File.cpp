@@ -1,7 +1,7 @@
 // BFile: one open descriptor of a regular file, closed with the object.
 #include <File.h>
 
-#include "storage/UniqueFd.h"
+#include "support/UniqueFd.h"
 #include "support/ErrnoStatus.h"
 
 #include <fcntl.h>

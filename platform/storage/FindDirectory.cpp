@@ -1,7 +1,7 @@
 // find_directory: the settings folder, from the environment.
 #include <FindDirectory.h>
 
-#include "storage/UniqueFd.h"
+#include "support/UniqueFd.h"
 #include "support/ErrnoStatus.h"
 
 #include <Path.h>

@@ -2,6 +2,7 @@
 #include <Path.h>
 
 #include "storage/TestTree.h"
+#include "support/testing/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -12,34 +13,9 @@
 #include <string>
 
 using storage_test::Lexists;
+using support_test::ScopedEnv;
 using storage_test::TempDir;
 using storage_test::WriteFile;
-
-namespace {
-
-// Sets (or, with nullopt, unsets) an environment variable for its scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : fName(name) {
-    if (const char* old = std::getenv(name)) fOld = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (fOld)
-      ::setenv(fName, fOld->c_str(), 1);
-    else
-      ::unsetenv(fName);
-  }
-
- private:
-  const char* fName;
-  std::optional<std::string> fOld;
-};
-
-}  // namespace
 
 TEST(FindDirectoryTest, WhereTheSettingsFolderIs) {
   TempDir tmp;

@@ -8,7 +8,7 @@
 // resolution does everywhere else.
 #include <Entry.h>
 
-#include "storage/UniqueFd.h"
+#include "support/UniqueFd.h"
 #include "support/ErrnoStatus.h"
 
 #include <fcntl.h>
