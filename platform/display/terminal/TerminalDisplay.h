@@ -16,7 +16,7 @@
 #include "display/Display.h"
 #include "display/terminal/TerminalBoxes.h"
 #include "display/terminal/TerminalScreen.h"
-#include "storage/UniqueFd.h"
+#include "support/UniqueFd.h"
 
 #include <atomic>
 #include <memory>
