@@ -5,7 +5,6 @@
 
 #include "storage/DirectoryHandle.h"
 
-#include <cstring>
 
 BDirectory::BDirectory() = default;
 BDirectory::BDirectory(const BEntry* entry) { SetTo(entry); }
@@ -38,15 +37,15 @@ void BDirectory::Unset() {
 
 status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   if (!entry) return B_BAD_VALUE;
-  entry->Unset();
-  if (traverse) return B_NOT_SUPPORTED;
-  if (fStatus != B_OK) return fStatus;
-  const struct dirent* found = nullptr;
-  if (status_t status = fHandle->Next(&found); status != B_OK) return status;
-  // d_name is at most NAME_MAX (255) bytes, which fName holds.
-  entry->fParent = fHandle;
-  std::strcpy(entry->fName, found->d_name);
-  entry->fType = found->d_type;
+  status_t status = traverse ? B_NOT_SUPPORTED : fStatus;
+  if (status == B_OK) status = fHandle->Next(entry->fName, &entry->fType);
+  if (status != B_OK) {
+    entry->Unset();
+    return status;
+  }
+  // The same child handle is set anew for every entry of a folder: keep
+  // the parent it already shares rather than drop and take it again.
+  if (entry->fParent != fHandle) entry->fParent = fHandle;
   entry->fStatus = B_OK;
   return B_OK;
 }

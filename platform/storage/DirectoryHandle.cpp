@@ -98,7 +98,7 @@ void DirectoryHandle::DropBuffer() {
   fNextRecord = 0;
 }
 
-status_t DirectoryHandle::Next(const struct dirent** entry) {
+status_t DirectoryHandle::Next(char* name, uint8* type) {
   for (;;) {
     if (fNextRecord >= fFilled) {
       if (!fBuffer)
@@ -123,23 +123,19 @@ status_t DirectoryHandle::Next(const struct dirent** entry) {
       return B_IO_ERROR;  // not what the kernel writes
     }
     fNextRecord += length;
-    const char* name = reinterpret_cast<const char*>(record + kNameOffset);
+    const char* found = reinterpret_cast<const char*>(record + kNameOffset);
     const size_t nameLength = ::strnlen(
-        name, std::min<size_t>(length - kNameOffset, sizeof fEntry.d_name - 1));
-    const bool skip = IsDotOrDotDot(name);
+        found, std::min<size_t>(length - kNameOffset, B_FILE_NAME_LENGTH - 1));
+    const bool skip = IsDotOrDotDot(found);
     if (!skip) {
-      fEntry.d_ino = FieldAt<uint64_t>(record, offsetof(KernelDirent, ino));
-      fEntry.d_off = FieldAt<int64_t>(record, offsetof(KernelDirent, off));
-      fEntry.d_reclen = length;
-      fEntry.d_type = FieldAt<uint8_t>(record, offsetof(KernelDirent, type));
-      std::memcpy(fEntry.d_name, name, nameLength);
-      fEntry.d_name[nameLength] = '\0';
+      *type = FieldAt<uint8_t>(record, offsetof(KernelDirent, type));
+      std::memcpy(name, found, nameLength);
+      name[nameLength] = '\0';
     }
     // Given out whole: a walk that now goes down into this entry keeps
     // no buffer at this level.
     if (fNextRecord >= fFilled) DropBuffer();
     if (skip) continue;
-    *entry = &fEntry;
     return B_OK;
   }
 }

@@ -14,6 +14,7 @@
 
 #include "support/UniqueFd.h"
 
+#include <StorageDefs.h>
 #include <SupportDefs.h>
 
 #include <dirent.h>
@@ -53,8 +54,9 @@ class DirectoryHandle {
   // The next entry other than . and ..; B_ENTRY_NOT_FOUND at the end.
   // Entries already given may be removed meanwhile: the reading keeps its
   // place (getdents goes on from the descriptor's offset whatever was
-  // unlinked). `entry` stays valid until the next Next or Rewind.
-  status_t Next(const struct dirent** entry);
+  // unlinked). Fills `name` (B_FILE_NAME_LENGTH bytes) and `type` (a
+  // dirent d_type, DT_UNKNOWN when the file system gives none).
+  status_t Next(char* name, uint8* type);
   status_t Rewind();
 
   // The folder's device and node.
@@ -76,7 +78,6 @@ class DirectoryHandle {
   std::unique_ptr<std::byte[]> fBuffer;  // only while it holds entries
   size_t fFilled = 0;                    // bytes the last read gave
   size_t fNextRecord = 0;                // where the next one starts
-  struct dirent fEntry {};               // the one given out last
 };
 
 }  // namespace BPrivate
