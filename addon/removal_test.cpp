@@ -330,14 +330,12 @@ TEST_F(RemovalTest, TreeTenThousandFoldersDeepIsCountedAndRemovedWhole) {
 TEST_F(RemovalTest, TreeDeeperThanTheOpenFileLimitStaysAndNothingBreaks) {
   NotFirstRun();
   tree.Deep("deep", 1000);
-  struct rlimit saved;
-  getrlimit(RLIMIT_NOFILE, &saved);
-  struct rlimit low = saved;
-  low.rlim_cur = 200;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-  display->QueueAnswer(kRemove);
-  Run({tree.Path("deep")});
-  setrlimit(RLIMIT_NOFILE, &saved);
+  {
+    FileLimit low(200);
+    ASSERT_TRUE(low.Ok());
+    display->QueueAnswer(kRemove);
+    Run({tree.Path("deep")});
+  }
 
   // The first folder that cannot be opened counts 1 and stays, being not
   // empty, and so does every folder above it.

@@ -7,6 +7,9 @@
 
 namespace {
 
+using qdtest::PtySession;
+using qdtest::TempTree;
+
 class QuelldropTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override { tree.Folder("config"); }

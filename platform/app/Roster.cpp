@@ -14,6 +14,7 @@
 #include <AppDefs.h>
 #include <Message.h>
 
+#include "support/SearchPath.h"
 #include "support/UniqueFd.h"
 
 #include <csignal>
@@ -70,20 +71,14 @@ int AboveStdio(int fd) {
 }
 
 // The files `program` names: itself when it holds a '/', else one per
-// non-empty PATH entry (an empty entry would mean the working folder,
-// which is no place to pick a browser from).
+// PATH entry.
 std::vector<std::string> Candidates(const std::string& program) {
   if (program.find('/') != std::string::npos) return {program};
   const char* path = getenv("PATH");
-  std::string_view rest = path != nullptr ? path : "/bin:/usr/bin";
   std::vector<std::string> found;
-  while (true) {
-    size_t colon = rest.find(':');
-    std::string_view dir = rest.substr(0, colon);
-    if (!dir.empty()) found.push_back(std::string(dir) + "/" + program);
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
+  for (std::string_view dir :
+       BPrivate::SearchPathEntries(path != nullptr ? path : "/bin:/usr/bin"))
+    found.push_back(std::string(dir) + "/" + program);
   return found;
 }
 
@@ -186,17 +181,8 @@ status_t LaunchBrowser(const BMessage* message, team_id* team) {
 
   std::string program = "xdg-open";
   if (const char* browser = getenv("BROWSER"); browser != nullptr) {
-    std::string_view list = browser;
-    while (!list.empty()) {
-      size_t colon = list.find(':');
-      std::string_view entry = list.substr(0, colon);
-      if (!entry.empty()) {
-        program = entry;
-        break;
-      }
-      if (colon == std::string_view::npos) break;
-      list.remove_prefix(colon + 1);
-    }
+    std::vector<std::string_view> listed = BPrivate::SearchPathEntries(browser);
+    if (!listed.empty()) program = listed.front();
   }
   Command command{Candidates(program), {program, address}};
   return StartDetached(command, team);

@@ -5,6 +5,8 @@
 // gtest first: Xlib's macros (None) would break its headers.
 #include <gtest/gtest.h>
 
+#include "SampleWindow.h"
+#include "Wait.h"
 #include "X11Probe.h"
 #include "XvfbServer.h"
 #include "display/Display.h"
@@ -31,10 +33,10 @@
 namespace BPrivate {
 namespace {
 
-using testing::RunProgram;
-using testing::WaitUntil;
-using testing::X11Probe;
-using testing::XvfbServer;
+using qdtest::RunProgram;
+using qdtest::WaitUntil;
+using qdtest::X11Probe;
+using qdtest::XvfbServer;
 
 constexpr rgb_color kGrey{216, 216, 216, 255};
 constexpr rgb_color kBarBlue{50, 150, 255, 255};
@@ -50,25 +52,16 @@ std::string Describe(rgb_color c) {
          std::to_string(c.blue);
 }
 
-// A window laid out as the progress window, its background in `color`.
-BWindow* MakeProgressWindow(rgb_color color, BStatusBar** barOut = nullptr) {
-  auto* window = new BWindow(BRect(100, 100, 300, 160), "Quelldrop",
-                             B_TITLED_WINDOW, 0x62, B_CURRENT_WORKSPACE);
-  auto* background = new BView(BRect(0, 0, 400, 400), "main",
-                               B_FOLLOW_ALL_SIDES, B_NAVIGABLE);
-  background->SetViewColor(color.red, color.green, color.blue, 0);
-  background->AddChild(new BStringView(BRect(5, 0, 65, 20),
-                                       "Removing\xe2\x80\xa6",
-                                       "Removing\xe2\x80\xa6"));
-  auto* label = new BStringView(BRect(65, 0, 195, 20), "filename", "");
-  label->SetText("notes.txt");
-  background->AddChild(label);
-  auto* bar = new BStatusBar(BRect(5, 20, 195, 40), "removal progress");
-  bar->SetMaxValue(4);
-  bar->Update(2);
-  background->AddChild(bar);
-  window->AddChild(background);
-  if (barOut != nullptr) *barOut = bar;
+// The sample window in `color`, its bar half full, its label set.
+BWindow* MakeWindow(rgb_color color, BStatusBar** barOut = nullptr) {
+  SampleWindow::Look look;
+  look.background = color;
+  look.caption = "Working\xe2\x80\xa6";
+  look.label = "notes.txt";
+  look.maxValue = 4;
+  look.value = 2;
+  auto* window = new SampleWindow(look);
+  if (barOut != nullptr) *barOut = window->bar;
   return window;
 }
 
@@ -86,7 +79,7 @@ class X11DisplayTest : public ::testing::Test {
     std::string error;
     fServer = XvfbServer::Start(withWindowManager, &error);
     if (fServer == nullptr && withWindowManager &&
-        !testing::HaveProgram("twm"))
+        !qdtest::HaveProgram("twm"))
       GTEST_SKIP() << error;
     ASSERT_NE(fServer, nullptr) << error;
     std::unique_ptr<Display> display = OpenX11Display(&error);
@@ -150,12 +143,12 @@ TEST_F(X11DisplayTest, ProgressWindowShowsItsTitleBackgroundAndBar) {
   // view colour is the one drawn.
   for (rgb_color background : {kGrey, rgb_color{30, 160, 90, 255}}) {
     SCOPED_TRACE(Describe(background));
-    BWindow* window = MakeProgressWindow(background);
+    BWindow* window = MakeWindow(background);
     window->Show();
-    Window shown = WaitForWindow("Quelldrop");
+    Window shown = WaitForWindow("Sample");
     ASSERT_NE(shown, None);
-    EXPECT_EQ(fProbe->WmName(shown), "Quelldrop");
-    EXPECT_EQ(fProbe->NetWmName(shown), "Quelldrop");
+    EXPECT_EQ(fProbe->WmName(shown), "Sample");
+    EXPECT_EQ(fProbe->NetWmName(shown), "Sample");
 
     // Content at 100,100; the bar spans 105..295 x 120..140. The X
     // window shows grey before its first drawing: wait for both.
@@ -173,15 +166,15 @@ TEST_F(X11DisplayTest, ProgressWindowShowsItsTitleBackgroundAndBar) {
     }
     EXPECT_GT(dark, 20);
     QuitWindow(window);
-    EXPECT_TRUE(WaitUntil([&] { return fProbe->FindByTitle("Quelldrop") == None; }));
+    EXPECT_TRUE(WaitUntil([&] { return fProbe->FindByTitle("Sample") == None; }));
   }
 }
 
 TEST_F(X11DisplayTest, BarFillsAsItIsUpdatedAndStaysFullPastItsMaximum) {
   BStatusBar* bar = nullptr;
-  BWindow* window = MakeProgressWindow(kGrey, &bar);
+  BWindow* window = MakeWindow(kGrey, &bar);
   window->Show();
-  ASSERT_NE(WaitForWindow("Quelldrop"), None);
+  ASSERT_NE(WaitForWindow("Sample"), None);
   auto update = [&](float delta) {
     ASSERT_TRUE(window->Lock());
     bar->Update(delta);
@@ -199,7 +192,7 @@ void ExpectMovesTracked(X11Probe& probe, BWindow* window, bool exact) {
   window->Show();
   Window shown = None;
   WaitUntil([&] {
-    shown = probe.FindByTitle("Quelldrop");
+    shown = probe.FindByTitle("Sample");
     return shown != None && probe.IsMapped(shown);
   });
   ASSERT_NE(shown, None);
@@ -230,7 +223,7 @@ void ExpectMovesTracked(X11Probe& probe, BWindow* window, bool exact) {
 }
 
 TEST_F(X11DisplayTest, MovesByMoveToAndByOthersShowInFrame) {
-  ExpectMovesTracked(*fProbe, MakeProgressWindow(kGrey), true);
+  ExpectMovesTracked(*fProbe, MakeWindow(kGrey), true);
 }
 
 class X11DisplayManagedTest : public X11DisplayTest {
@@ -239,18 +232,18 @@ class X11DisplayManagedTest : public X11DisplayTest {
 };
 
 TEST_F(X11DisplayManagedTest, MovesAreTrackedUnderAReparentingManager) {
-  BWindow* window = MakeProgressWindow(kGrey);
+  BWindow* window = MakeWindow(kGrey);
   window->Show();
-  Window shown = WaitForWindow("Quelldrop");
+  Window shown = WaitForWindow("Sample");
   ASSERT_TRUE(WaitUntil([&] { return fProbe->IsReparented(shown); }));
   window->Hide();
   ExpectMovesTracked(*fProbe, window, false);
 }
 
 TEST_F(X11DisplayTest, AlertButtonsAreChosenByKey) {
-  const std::vector<std::string> confirm{"Cancel", "Remove"};
-  const std::vector<std::string> about{"Register", "Homepage", "Godspeed"};
-  const std::vector<std::string> alike{"Remove", "Rename"};
+  const std::vector<std::string> confirm{"Cancel", "Replace"};
+  const std::vector<std::string> three{"Open", "Help", "Go"};
+  const std::vector<std::string> alike{"Replace", "Rename"};
   struct Case {
     const std::vector<std::string>* labels;
     std::vector<std::string> keys;
@@ -262,10 +255,10 @@ TEST_F(X11DisplayTest, AlertButtonsAreChosenByKey) {
       {&confirm, {"KP_Enter"}, 1},
       {&confirm, {"Tab", "Return"}, 0},
       {&confirm, {"Escape"}, -1},
-      {&about, {"h"}, 1},
-      {&about, {"g"}, 2},
-      {&about, {"Tab", "Tab", "Return"}, 1},
-      {&about, {"shift+Tab", "Return"}, 1},
+      {&three, {"h"}, 1},
+      {&three, {"g"}, 2},
+      {&three, {"Tab", "Tab", "Return"}, 1},
+      {&three, {"shift+Tab", "Return"}, 1},
       // Alike initials: the letter does nothing, Enter takes the default.
       {&alike, {"r", "Return"}, 1},
   };
@@ -288,7 +281,7 @@ TEST_F(X11DisplayTest, AlertButtonsAreChosenByClick) {
     std::string title = "Click " + std::to_string(index);
     SCOPED_TRACE(title);
     int32 answer = -2;
-    StartAlert(title, {"Register", "Homepage", "Godspeed"}, &answer);
+    StartAlert(title, {"Open", "Help", "Go"}, &answer);
     Window alert = WaitForAlert(title);
     ASSERT_NE(alert, None);
     std::vector<long> buttons = fProbe->Longs(alert, kAlertButtonsProperty);
@@ -403,7 +396,7 @@ TEST_F(X11DisplayTest, FlagsBecomeWindowManagerHints) {
     long functions;
   } cases[] = {
       {0, false, 2 | 4 | 8 | 16 | 32},
-      {0x62, true, 4 | 8},  // the progress window's
+      {0x62, true, 4 | 8},  // the sample window's
       {B_NOT_MOVABLE | B_NOT_MINIMIZABLE, false, 2 | 16 | 32},
       {B_NOT_ZOOMABLE, false, 2 | 4 | 8 | 32},
   };
@@ -436,15 +429,15 @@ TEST_F(X11DisplayTest, FlagsBecomeWindowManagerHints) {
 // closed on return, so the server may then go. An alarm, a hang guard
 // only, ends a child that hangs.
 void ShowProgressWindowInChild() {
-  alarm(static_cast<unsigned>(testing::kHangGuard.count()));
+  alarm(static_cast<unsigned>(qdtest::kWaitBound.count()));
   std::string error;
   std::unique_ptr<Display> display = OpenX11Display(&error);
   if (display == nullptr) std::_Exit(3);
   SetDisplay(std::move(display));
-  MakeProgressWindow(kGrey)->Show();
+  MakeWindow(kGrey)->Show();
   X11Probe probe;
   WaitUntil([&] {
-    Window shown = probe.FindByTitle("Quelldrop");
+    Window shown = probe.FindByTitle("Sample");
     return shown != None && probe.IsMapped(shown);
   });
 }
@@ -545,7 +538,7 @@ class X11ScreenshotTest : public X11DisplayTest {
 };
 
 TEST_F(X11ScreenshotTest, AlertAndProgressWindow) {
-  if (!testing::HaveProgram("import")) GTEST_SKIP() << "no ImageMagick";
+  if (!qdtest::HaveProgram("import")) GTEST_SKIP() << "no ImageMagick";
   PaintDesktop();
   std::string folder = Folder();
 
@@ -562,7 +555,13 @@ TEST_F(X11ScreenshotTest, AlertAndProgressWindow) {
   fThreads.pop_back();
   EXPECT_EQ(answer, 0);
 
-  BWindow* window = MakeProgressWindow(kGrey);
+  SampleWindow::Look look;
+  look.title = "Quelldrop";
+  look.caption = "Removing\xe2\x80\xa6";
+  look.label = "notes.txt";
+  look.maxValue = 4;
+  look.value = 2;
+  BWindow* window = new SampleWindow(look);
   window->Show();
   Window shown = WaitForWindow("Quelldrop");
   ASSERT_TRUE(WaitUntil([&] {

@@ -10,23 +10,10 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
-namespace BPrivate::testing {
-
-// How long a wait may last before a test calls it hung. Only a guard, so
-// that a broken test fails instead of hanging: no test asserts on how
-// fast anything happens, and this is far beyond any sane run, also under
-// a sanitizer on a loaded machine.
-constexpr std::chrono::seconds kHangGuard{120};
-
-// Polls `done` until it holds; whether it held. Gives up, saying so on
-// stderr, only at the hang guard.
-bool WaitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds limit = kHangGuard);
+namespace qdtest {
 
 class X11Probe {
  public:
@@ -52,13 +39,10 @@ class X11Probe {
 
   rgb_color PixelAt(int x, int y);
   // Writes the screen's `area` to a PNG file (through ImageMagick).
-  bool SavePng(const PixelRect& area, const std::string& path);
-
-  // Maps a window and waits until a window manager reparents it.
-  bool WaitForWindowManager();
+  bool SavePng(const BPrivate::PixelRect& area, const std::string& path);
 
  private:
   ::Display* fDisplay;
 };
 
-}  // namespace BPrivate::testing
+}  // namespace qdtest
