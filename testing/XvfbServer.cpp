@@ -138,7 +138,7 @@ bool XvfbServer::StartServer(std::string* error) {
   }
   const std::string errors = fScratch.Path("Xvfb.err");
   fServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                   "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                   "0", "1024x768x24", "-nolisten", "tcp"},
                   errors, fds[1]);
   close(fds[1]);
   // Xvfb writes the display number and a line feed once it listens. Only

@@ -255,6 +255,11 @@ TEST_F(X11DisplayTest, AlertButtonsAreChosenByKey) {
       {&confirm, {"KP_Enter"}, 1},
       {&confirm, {"Tab", "Return"}, 0},
       {&confirm, {"Escape"}, -1},
+      {&confirm, {"Left", "space"}, 0},
+      {&confirm, {"1"}, 0},
+      {&three, {"KP_3"}, 2},
+      {&three, {"Up", "Return"}, 1},
+      {&three, {"Down", "Return"}, 0},
       {&three, {"h"}, 1},
       {&three, {"g"}, 2},
       {&three, {"Tab", "Tab", "Return"}, 1},
@@ -487,92 +492,6 @@ TEST(X11DisplayOpenTest, FailsWithOneLineWhenNoServerAnswers) {
   EXPECT_EQ(display, nullptr);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(error.find('\n'), std::string::npos);
-}
-
-}  // namespace
-}  // namespace BPrivate
-
-namespace BPrivate {
-namespace {
-
-// Screenshots for the docs, taken under twm so that the title shows. Set
-// QD_X11_SCREENSHOTS to a folder to keep them (docs/ for the README).
-class X11ScreenshotTest : public X11DisplayTest {
- protected:
-  void SetUp() override { StartServer(true); }
-
-  std::string Folder() {
-    const char* wanted = std::getenv("QD_X11_SCREENSHOTS");
-    if (wanted != nullptr && *wanted != '\0') return wanted;
-    char folder[] = "/tmp/x11-shots-XXXXXX";
-    return mkdtemp(folder) != nullptr ? folder : "/tmp";
-  }
-
-  // The window with its manager's frame, and a margin of desktop.
-  PixelRect Around(Window client) {
-    Window frame = client;
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    while (XQueryTree(fProbe->Connection(), frame, &root, &parent, &children,
-                      &count) != 0) {
-      if (children != nullptr) XFree(children);
-      if (parent == root) break;
-      frame = parent;
-    }
-    XWindowAttributes a;
-    XGetWindowAttributes(fProbe->Connection(), frame, &a);
-    constexpr int kMargin = 16;
-    return {a.x - kMargin, a.y - kMargin,
-            a.width + 2 * a.border_width + 2 * kMargin,
-            a.height + 2 * a.border_width + 2 * kMargin};
-  }
-
-  void PaintDesktop() {
-    ::Display* x = fProbe->Connection();
-    XColor blue{0, 51 * 257, 102 * 257, 152 * 257, DoRed | DoGreen | DoBlue, 0};
-    XAllocColor(x, DefaultColormap(x, DefaultScreen(x)), &blue);
-    XSetWindowBackground(x, DefaultRootWindow(x), blue.pixel);
-    XClearWindow(x, DefaultRootWindow(x));
-    XSync(x, False);
-  }
-};
-
-TEST_F(X11ScreenshotTest, AlertAndProgressWindow) {
-  if (!qdtest::HaveProgram("import")) GTEST_SKIP() << "no ImageMagick";
-  PaintDesktop();
-  std::string folder = Folder();
-
-  int32 answer = -2;
-  StartAlert("Quelldrop", {"Cancel", "Remove"}, &answer, B_STOP_ALERT,
-             "Are you sure you want to remove notes.txt?");
-  Window alert = WaitForAlert("Quelldrop");
-  ASSERT_NE(alert, None);
-  ASSERT_TRUE(WaitUntil([&] { return fProbe->IsReparented(alert); }));
-  std::string alertPng = folder + "/x11-alert.png";
-  ASSERT_TRUE(fProbe->SavePng(Around(alert), alertPng));
-  RunProgram({"xdotool", "key", "c"});
-  fThreads.back().join();
-  fThreads.pop_back();
-  EXPECT_EQ(answer, 0);
-
-  SampleWindow::Look look;
-  look.title = "Quelldrop";
-  look.caption = "Removing\xe2\x80\xa6";
-  look.label = "notes.txt";
-  look.maxValue = 4;
-  look.value = 2;
-  BWindow* window = new SampleWindow(look);
-  window->Show();
-  Window shown = WaitForWindow("Quelldrop");
-  ASSERT_TRUE(WaitUntil([&] {
-    return fProbe->IsReparented(shown) &&
-           Near(fProbe->PixelAt(125, 130), kBarBlue);
-  }));
-  std::string windowPng = folder + "/x11-window.png";
-  ASSERT_TRUE(fProbe->SavePng(Around(shown), windowPng));
-  QuitWindow(window);
-  EXPECT_EQ(access(alertPng.c_str(), R_OK), 0);
-  EXPECT_EQ(access(windowPng.c_str(), R_OK), 0);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "X11Probe.h"
 
-#include "XvfbServer.h"
-
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -130,15 +128,6 @@ rgb_color X11Probe::PixelAt(int x, int y) {
                   Channel(pixel, image->blue_mask), 255};
   XDestroyImage(image);
   return color;
-}
-
-bool X11Probe::SavePng(const BPrivate::PixelRect& area, const std::string& path) {
-  XSync(fDisplay, False);
-  char geometry[64];
-  std::snprintf(geometry, sizeof geometry, "%dx%d+%d+%d", area.width,
-                area.height, area.x, area.y);
-  return qdtest::RunProgram({"import", "-window", "root", "-crop", geometry,
-                     "+repage", path}) == 0;
 }
 
 }  // namespace qdtest

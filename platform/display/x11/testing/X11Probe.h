@@ -38,8 +38,6 @@ class X11Probe {
   std::vector<long> Longs(Window window, const char* property);
 
   rgb_color PixelAt(int x, int y);
-  // Writes the screen's `area` to a PNG file (through ImageMagick).
-  bool SavePng(const BPrivate::PixelRect& area, const std::string& path);
 
  private:
   ::Display* fDisplay;
