@@ -1,10 +1,10 @@
 #include "XvfbServer.h"
 
 #include "Wait.h"
+#include "X11Probe.h"
 
 #include "support/SearchPath.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <fcntl.h>
@@ -81,16 +81,6 @@ std::string Ended(const std::string& program, int status,
   if (text.size() > kTail) text = "..." + text.substr(text.size() - kTail);
   return text.empty() ? said + " and wrote nothing on stderr"
                       : said + ": " + text;
-}
-
-// True once `window` has a parent other than the root: a manager took it.
-bool IsReparented(::Display* display, Window window) {
-  Window root, parent, *children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
-    return false;
-  if (children != nullptr) XFree(children);
-  return parent != root;
 }
 
 }  // namespace
@@ -173,13 +163,14 @@ bool XvfbServer::StartWindowManager(std::string* error) {
   }
   const std::string errors = fScratch.Path("twm.err");
   fWindowManager = Spawn({"twm"}, errors);
-  ::Display* display = XOpenDisplay(fName.c_str());
-  if (display == nullptr) {
+  X11Probe probe(fName.c_str());
+  if (!probe.IsOpen()) {
     *error = "cannot connect to " + fName;
     return false;
   }
   // The manager is at work once it reparents a window of ours, placed by
   // us so that twm does not wait for the user to place it.
+  ::Display* display = probe.Connection();
   Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0,
                                       0, 10, 10, 0, 0, 0);
   XSizeHints hints{};
@@ -189,7 +180,7 @@ bool XvfbServer::StartWindowManager(std::string* error) {
   XSync(display, False);
   const auto end = std::chrono::steady_clock::now() + kWaitBound;
   bool managed = false;
-  while (!(managed = IsReparented(display, window))) {
+  while (!(managed = probe.IsReparented(window))) {
     int status = 0;
     if (waitpid(fWindowManager, &status, WNOHANG) == fWindowManager) {
       fWindowManager = -1;
@@ -204,7 +195,7 @@ bool XvfbServer::StartWindowManager(std::string* error) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   XDestroyWindow(display, window);
-  XCloseDisplay(display);
+  XSync(display, False);
   return managed;
 }
 

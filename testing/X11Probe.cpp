@@ -20,7 +20,7 @@ uint8 Channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-X11Probe::X11Probe() : fDisplay(XOpenDisplay(nullptr)) {}
+X11Probe::X11Probe(const char* display) : fDisplay(XOpenDisplay(display)) {}
 
 X11Probe::~X11Probe() {
   if (fDisplay != nullptr) XCloseDisplay(fDisplay);

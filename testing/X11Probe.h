@@ -1,10 +1,8 @@
 // X11Probe: a second connection to the test's X server that looks at
-// what the display under test did: window titles and hints, where
+// what the program under test did: window titles and hints, where
 // windows are, the pixels on screen, the input focus.
 // Test thread only.
 #pragma once
-
-#include "display/x11/PixelRect.h"
 
 #include <GraphicsDefs.h>
 
@@ -17,7 +15,8 @@ namespace qdtest {
 
 class X11Probe {
  public:
-  X11Probe();
+  // On DISPLAY, or on `display` when given.
+  explicit X11Probe(const char* display = nullptr);
   ~X11Probe();
   X11Probe(const X11Probe&) = delete;
   X11Probe& operator=(const X11Probe&) = delete;
