@@ -1,7 +1,9 @@
-// The about box, run in-process on the copy of P.cpp whose main is
-// renamed: the alert through the recording display, the browser launch
-// through a roster that records each request.
+// The about box, run in-process through the add-on's own main: the alert
+// through the recording display, the browser launch through a launcher
+// that records each request.
 #include "CapturedOutput.h"
+
+#include "app/Launcher.h"
 
 #include "RecordingDisplay.h"
 #include "ScopedRecordingDisplay.h"
@@ -14,11 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-int quelldrop_main();
+// P.cpp's main, which the test binary links (see WrappedMain.cpp).
+extern "C" int __real_main();
 
 namespace {
 
@@ -29,23 +33,25 @@ struct LaunchRequest {
   bool askedForTeam = false;
 };
 
-// What the roster below has been asked, and what it answers.
-std::vector<LaunchRequest> gLaunches;
-status_t gLaunchAnswer = B_OK;
+// Stands in for the layer's launcher: records each request and answers
+// as told, so nothing is started.
+class RecordingLauncher : public BPrivate::Launcher {
+ public:
+  status_t Launch(const char* signature, const BMessage* message,
+                  team_id* team) override {
+    LaunchRequest request;
+    request.signature = signature != nullptr ? signature : "(null)";
+    if (message != nullptr) request.message = *message;
+    request.askedForTeam = team != nullptr;
+    requests.push_back(request);
+    return answer;
+  }
+
+  std::vector<LaunchRequest> requests;
+  status_t answer = B_OK;
+};
 
 }  // namespace
-
-// Takes the platform roster's place in this test binary (the executable's
-// definition is the one its own code binds to), so nothing is started.
-status_t BRoster::Launch(const char* signature, const BMessage* message,
-                         team_id* team) const {
-  LaunchRequest request;
-  request.signature = signature != nullptr ? signature : "(null)";
-  if (message != nullptr) request.message = *message;
-  request.askedForTeam = team != nullptr;
-  gLaunches.push_back(request);
-  return gLaunchAnswer;
-}
 
 namespace {
 
@@ -70,8 +76,12 @@ class AboutBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(be_app, nullptr);
-    gLaunches.clear();
-    gLaunchAnswer = B_OK;
+    auto launcher = std::make_unique<RecordingLauncher>();
+    fLauncher = launcher.get();
+    fPreviousLauncher = BPrivate::SetLauncher(std::move(launcher));
+  }
+  void TearDown() override {
+    BPrivate::SetLauncher(std::move(fPreviousLauncher));
   }
 
   // Runs main with the alert answered `answer`; returns main's status.
@@ -82,7 +92,7 @@ class AboutBoxTest : public ::testing::Test {
       return answer;
     });
     int status = -1;
-    output = qdtest::CapturedOutput([&] { status = quelldrop_main(); },
+    output = qdtest::CapturedOutput([&] { status = __real_main(); },
                                     {STDOUT_FILENO, STDERR_FILENO});
     return status;
   }
@@ -90,6 +100,10 @@ class AboutBoxTest : public ::testing::Test {
   BPrivate::ScopedRecordingDisplay display;
   std::string appSignature;
   std::string output;
+  RecordingLauncher* fLauncher = nullptr;  // owned by the roster
+
+ private:
+  std::unique_ptr<BPrivate::Launcher> fPreviousLauncher;
 };
 
 TEST_F(AboutBoxTest, ShowsTheAboutAlertWithTheApplicationSet) {
@@ -124,7 +138,7 @@ TEST_F(AboutBoxTest, ShowsTheAboutAlertWithTheApplicationSet) {
   EXPECT_EQ(lines[9].substr(lines[9].size() - shown.size()), shown);
   EXPECT_EQ(lines[9].find("https://"), std::string::npos);
 
-  EXPECT_TRUE(gLaunches.empty());
+  EXPECT_TRUE(fLauncher->requests.empty());
   EXPECT_EQ(output, "") << "the about box printed something";
 }
 
@@ -142,17 +156,17 @@ TEST_F(AboutBoxTest, EachAnswerLaunchesAtMostOnce) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "answer " << c.answer << ", launch "
                                       << launchAnswer);
-      gLaunches.clear();
-      gLaunchAnswer = launchAnswer;
+      fLauncher->requests.clear();
+      fLauncher->answer = launchAnswer;
       EXPECT_EQ(RunMain(c.answer), 0);
       EXPECT_EQ(be_app, nullptr);
       EXPECT_EQ(output, "");
       if (c.address == nullptr) {
-        EXPECT_TRUE(gLaunches.empty());
+        EXPECT_TRUE(fLauncher->requests.empty());
         continue;
       }
-      ASSERT_EQ(gLaunches.size(), 1u);
-      const LaunchRequest& request = gLaunches[0];
+      ASSERT_EQ(fLauncher->requests.size(), 1u);
+      const LaunchRequest& request = fLauncher->requests[0];
       EXPECT_EQ(request.signature, "application/x-vnd.Be-NPOS");
       EXPECT_FALSE(request.askedForTeam);
       ASSERT_TRUE(request.message.has_value());

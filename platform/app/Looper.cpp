@@ -12,6 +12,7 @@
 #include "app/LooperLock.h"
 #include "app/LooperPrivate.h"
 #include "app/MessageQueue.h"
+#include "app/PostObserver.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,8 @@ namespace {
 // Thrown by Quit() on the looper's own thread and caught where the
 // thread begins, which then deletes the looper.
 struct QuitThisLooper {};
+
+std::atomic<BPrivate::PostObserver> sPostObserver{nullptr};
 
 }  // namespace
 
@@ -135,7 +138,13 @@ status_t BLooper::Post(BMessage* message, bool mayWait) {
   // Nobody makes room before Run, and the looper's own thread would wait
   // for itself.
   bool wait = mayWait && thread >= 0 && find_thread(nullptr) != thread;
-  return fState->queue.Push(message, wait);
+  BPrivate::PostObserver observer = sPostObserver.load(std::memory_order_acquire);
+  const uint32 what = message->what;
+  const status_t status = fState->queue.Push(message, wait);
+  // From here on, neither `message` nor `this` may be touched.
+  if (observer != nullptr && status == B_OK && thread >= 0)
+    observer(thread, what);
+  return status;
 }
 
 status_t BLooper::PostMessage(BMessage* message) { return Post(message, true); }
@@ -166,6 +175,10 @@ BMessage* BLooper::CurrentMessage() const {
 }
 
 namespace BPrivate {
+
+PostObserver SetPostObserver(PostObserver observer) {
+  return sPostObserver.exchange(observer, std::memory_order_acq_rel);
+}
 
 status_t PostMessageNoWait(BLooper* looper, BMessage* message) {
   if (looper == nullptr) {

@@ -7,19 +7,23 @@
 // caller neither waits for them nor leaves a zombie behind. No shell is
 // ever run; the arguments reach the program verbatim.
 //
-// Threads: Launch may be called on any thread. It keeps no state; between
-// fork and exec the children call only async-signal-safe functions.
+// Threads: Launch may be called on any thread. It keeps no state but the
+// launcher a test may install instead (app/Launcher.h); between fork and
+// exec the children call only async-signal-safe functions.
 #include <Roster.h>
 
 #include <AppDefs.h>
 #include <Message.h>
 
+#include "app/Launcher.h"
 #include "support/SearchPath.h"
 #include "support/UniqueFd.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -199,15 +203,35 @@ const KnownApplication kKnownApplications[] = {
 
 const BRoster kRoster{};
 
+// The installed launcher; null for the table above. Launch reads the
+// pointer alone; SetLauncher keeps the owner beside it.
+std::atomic<BPrivate::Launcher*> sLauncher{nullptr};
+std::mutex sLauncherLock;
+std::unique_ptr<BPrivate::Launcher> sLauncherOwned;
+
 }  // namespace
 
 const BRoster* be_roster = &kRoster;
 
 status_t BRoster::Launch(const char* signature, const BMessage* message,
                          team_id* team) const {
+  if (BPrivate::Launcher* launcher = sLauncher.load(std::memory_order_acquire))
+    return launcher->Launch(signature, message, team);
   if (signature == nullptr) return B_LAUNCH_FAILED;
   for (const KnownApplication& known : kKnownApplications)
     if (std::strcmp(known.signature, signature) == 0)
       return known.launch(message, team);
   return B_LAUNCH_FAILED;
 }
+
+namespace BPrivate {
+
+std::unique_ptr<Launcher> SetLauncher(std::unique_ptr<Launcher> launcher) {
+  std::lock_guard<std::mutex> hold(sLauncherLock);
+  std::unique_ptr<Launcher> previous = std::move(sLauncherOwned);
+  sLauncherOwned = std::move(launcher);
+  sLauncher.store(sLauncherOwned.get(), std::memory_order_release);
+  return previous;
+}
+
+}  // namespace BPrivate
