@@ -1,10 +1,6 @@
 #include "display/x11/X11Window.h"
 
-#include "app/LooperPrivate.h"
 #include "display/x11/ViewPainter.h"
-
-#include <AppDefs.h>
-#include <Message.h>
 
 #include <X11/Xutil.h>
 
@@ -72,8 +68,7 @@ void X11Window::TrackPosition() {
 void X11Window::OnCloseRequest() {
   if ((Flags() & B_NOT_CLOSABLE) != 0) return;
   std::lock_guard<std::mutex> hold(fModel->lock);
-  if (fModel->target != nullptr)
-    PostMessageNoWait(fModel->target, new BMessage(B_QUIT_REQUESTED));
+  if (fModel->requestClose) fModel->requestClose();
 }
 
 }  // namespace BPrivate
