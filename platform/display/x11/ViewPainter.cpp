@@ -1,5 +1,7 @@
 #include "display/x11/ViewPainter.h"
 
+#include "display/x11/Palette.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,11 +9,6 @@ namespace BPrivate {
 
 namespace {
 
-constexpr rgb_color kBlack{0, 0, 0, 255};
-constexpr rgb_color kWhite{255, 255, 255, 255};
-constexpr rgb_color kShadow{152, 152, 152, 255};
-constexpr rgb_color kDarkShadow{96, 96, 96, 255};
-constexpr rgb_color kLight{232, 232, 232, 255};
 constexpr rgb_color kBarEmpty{240, 240, 240, 255};
 constexpr int kBarHeight = 16;
 

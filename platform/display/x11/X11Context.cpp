@@ -6,8 +6,9 @@ namespace BPrivate {
 
 namespace {
 
-// The platform's plain font: a clear sans, narrow enough that the
-// platform's layouts (a caption of 60 pixels for "Removing...") fit.
+// The platform's plain font: a clear sans at 11 pixels, narrow enough
+// that a word of nine letters and an ellipsis fits a 60-pixel label, as
+// layouts made for the platform expect.
 constexpr const char* kFontNames[] = {
     "DejaVu Sans Condensed:pixelsize=11",
     "sans-serif:condensed:pixelsize=11",

@@ -12,24 +12,18 @@ X11Window::X11Window(X11Context& context, std::shared_ptr<WindowModel> model,
                  first.flags),
       fModel(std::move(model)),
       fKnown(first.frame) {
-  fState.title = first.title;
-  fState.flags = first.flags;
-  fState.frame = first.frame;
   SetTitle(first.title);
   Apply(first);
 }
 
 void X11Window::Apply(const WindowSnapshot& state) {
-  if (state.title != fState.title) SetTitle(state.title);
-  if (state.flags != fState.flags) SetFlags(state.flags);
+  // A window's title, flags and size are fixed when it is made; only its
+  // place, its views and whether it shows change.
   PixelRect wanted = PixelRect::FromRect(state.frame);
   PixelRect known = PixelRect::FromRect(fKnown);
-  if (wanted.width != known.width || wanted.height != known.height)
-    Resize(wanted.width, wanted.height);
-  if (wanted.x != known.x || wanted.y != known.y)
-    Move(wanted.x, wanted.y);
+  if (wanted.x != known.x || wanted.y != known.y) Move(wanted.x, wanted.y);
   fKnown = state.frame;
-  fState = state;
+  fViews = state.views;
   Redraw();
   if (state.visible && !fMapped) {
     XMapRaised(Connection(), Id());
@@ -41,7 +35,7 @@ void X11Window::Apply(const WindowSnapshot& state) {
 }
 
 void X11Window::Paint(X11Painter& painter) {
-  PaintViews(painter, fState.views, {0, 0, Width(), Height()});
+  PaintViews(painter, fViews, {0, 0, Width(), Height()});
 }
 
 void X11Window::OnConfigure(const XEvent&) { TrackPosition(); }
