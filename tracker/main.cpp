@@ -3,6 +3,7 @@
 // and calls process_refs on a thread of its own, as the file manager does.
 #include "AddOnImage.h"
 #include "CommandLine.h"
+#include "Outcome.h"
 #include "Printable.h"
 #include "Selection.h"
 
@@ -94,5 +95,11 @@ int main(int argc, char** argv) {
   status_t exitValue;
   wait_for_thread(thread, &exitValue);
   addOn.Unload();
-  return 0;
+  if (line.tool.empty()) return 0;
+
+  // A removal command: its status and its last words say what is still
+  // there, since the add-on tells no one.
+  Outcome outcome = CheckOutcome(selection);
+  for (const std::string& said : outcome.lines) Say(said);
+  return outcome.status;
 }

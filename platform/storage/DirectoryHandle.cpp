@@ -107,9 +107,10 @@ status_t DirectoryHandle::Next(char* name, uint8* type) {
       // which the kernel keeps right across unlinks in the folder.
       long got = ::syscall(SYS_getdents64, fFd.Get(), fBuffer.get(), kBufferSize);
       if (got <= 0) {
-        status_t status =
-            got == 0 ? B_ENTRY_NOT_FOUND : status_for_last_errno();
+        const int error = errno;
+        status_t status = got == 0 ? B_ENTRY_NOT_FOUND : status_for_errno(error);
         DropBuffer();
+        errno = error;  // the caller may want the reading's own errno
         return status;
       }
       fFilled = static_cast<size_t>(got);
@@ -120,6 +121,7 @@ status_t DirectoryHandle::Next(char* name, uint8* type) {
         FieldAt<uint16_t>(record, offsetof(KernelDirent, reclen));
     if (length <= kNameOffset || length > fFilled - fNextRecord) {
       DropBuffer();
+      errno = EIO;
       return B_IO_ERROR;  // not what the kernel writes
     }
     fNextRecord += length;
