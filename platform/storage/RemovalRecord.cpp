@@ -103,6 +103,12 @@ void NoteRemovalTried() {
   TheRecord().tried.fetch_add(1, std::memory_order_relaxed);
 }
 
+void ForgetRemovalFailures() {
+  Record& record = TheRecord();
+  std::lock_guard<std::mutex> hold(record.lock);
+  record.reasons.clear();
+}
+
 }  // namespace BPrivate
 
 int64 count_removals_tried() {

@@ -28,4 +28,7 @@ void NoteReadFailure(const DirectoryHandle& folder, int error);
 // A removal was asked for (counted whatever its outcome).
 void NoteRemovalTried();
 
+// Forgets every noted failure (tests: a node number may come back).
+void ForgetRemovalFailures();
+
 }  // namespace BPrivate
