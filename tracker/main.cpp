@@ -2,6 +2,7 @@
 // It loads a Tracker add-on, hands it the paths given as its selection,
 // and calls process_refs on a thread of its own, as the file manager does.
 #include "AddOnImage.h"
+#include "CommandLine.h"
 #include "Printable.h"
 #include "Selection.h"
 
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -20,19 +20,6 @@ namespace {
 // Room for the add-on's recursion on the deepest trees (each folder level
 // holds a few hundred bytes); only the pages touched are ever used.
 constexpr size_t kAddOnStackSize = size_t{512} << 20;
-
-constexpr char kHelp[] =
-    "usage: be-tracker ADD-ON [PATH...]\n"
-    "Loads a Tracker add-on and calls it with the PATHs as its selection,\n"
-    "in the given order, on a thread of its own; exits 0 once it returned.\n"
-    "ADD-ON is a file (a path with a slash) or a name looked up in the\n"
-    "build tree's add-on folder, $XDG_DATA_HOME/be/add-ons/Tracker and the\n"
-    "install prefix's lib/be/add-ons/Tracker. No PATH: an empty selection.\n"
-    "A symbolic link selects the link; a trailing slash names the folder.\n"
-    "Refused with status 2 before the add-on is called: a path that does\n"
-    "not exist, an empty path, . or .. as the last component, the root.\n"
-    "A path that names an entry already selected is taken once.\n"
-    "BE_DISPLAY chooses the display: x11, terminal or none.\n";
 
 struct AddOnCall {
   AddOnImage::process_refs_func processRefs;
@@ -54,34 +41,41 @@ void RaiseOpenFileLimit() {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// Every line of ours on standard error starts with the program's name.
+std::string gProgram = "be-tracker";
+
+void Say(const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", gProgram.c_str(), line.c_str());
+}
+
 int Fail(const std::string& line) {
-  std::fprintf(stderr, "be-tracker: %s\n", line.c_str());
+  Say(line);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 &&
-      (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kHelp, stdout);
+  CommandLine line;
+  std::string error;
+  bool parsed = ParseCommandLine(argc, argv, &line, &error);
+  gProgram = line.program;
+  if (!parsed) return Fail(error);
+  if (line.help) {
+    std::fputs(UsageText(line).c_str(), stdout);
     return 0;
   }
-  if (argc < 2) {
-    std::fputs("usage: be-tracker ADD-ON [PATH...] (--help for more)\n",
-               stderr);
-    return 2;
+  if (line.version) {
+    std::fputs(VersionText(line).c_str(), stdout);
+    return 0;
   }
-  if (argv[1][0] == '-')
-    return Fail(Printable(argv[1]) + ": unknown option (--help for usage)");
 
   Selection selection;
-  std::string error;
-  for (int i = 2; i < argc; i++)
-    if (!selection.Add(argv[i], &error)) return Fail(error);
+  for (const std::string& path : line.paths)
+    if (!selection.Add(path, &error)) return Fail(error);
 
   AddOnImage addOn;
-  if (!addOn.Load(argv[1], &error)) return Fail(error);
+  if (!addOn.Load(line.addOn, &error)) return Fail(error);
 
   RaiseOpenFileLimit();
 
@@ -94,7 +88,7 @@ int main(int argc, char** argv) {
   thread_id thread = spawn_thread(RunAddOn, "add-on call", B_NORMAL_PRIORITY,
                                   &call, kAddOnStackSize);
   if (thread < 0) {
-    std::fputs("be-tracker: cannot start the add-on's thread\n", stderr);
+    Say("cannot start the add-on's thread");
     return 1;
   }
   status_t exitValue;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class QuelldropTerminalTest : public ::testing::Test {
@@ -17,6 +19,15 @@ class QuelldropTerminalTest : public ::testing::Test {
     ASSERT_TRUE(session.Start(argv, {"BE_DISPLAY=terminal",
                                      "XDG_CONFIG_HOME=" + tree.Path("config"),
                                      "QD_BUILD_DIR=" QD_BINARY_DIR, "TERM=xterm"}));
+  }
+  // The user's arguments exactly as given, run in the tree's root.
+  void StartRaw(PtySession& session, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{QD_REPO_DIR "/quelldrop"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_TRUE(session.Start(argv, {"BE_DISPLAY=terminal",
+                                     "XDG_CONFIG_HOME=" + tree.Path("config"),
+                                     "QD_BUILD_DIR=" QD_BINARY_DIR, "TERM=xterm"},
+                              tree.Root()));
   }
   // F holding a, b and S, S holding c.
   void MakeF() {
@@ -72,6 +83,42 @@ TEST_F(QuelldropTerminalTest, ConfirmationAnsweredByEachKind) {
     EXPECT_EQ(session.Wait(), 0);
     EXPECT_EQ(tree.Exists("x"), !c.removed);
     EXPECT_EQ(tree.Exists("y"), !c.removed);
+  }
+}
+
+// Files named like options are present; what each argument vector
+// removes once the question is answered "Remove", and its status.
+TEST_F(QuelldropTerminalTest, ArgumentVectorsAgainstWhatIsRemoved) {
+  tree.File("config/Kelvora.Quelldrop");
+  const std::vector<std::string> names{"--", "-rf", "-x", "keep"};
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> removed;
+    int status;
+    const char* says;  // in the output
+  } cases[] = {
+      {{"--", "keep"}, {"keep"}, 0, "remove keep?"},
+      {{"--", "--", "keep"}, {"--", "keep"}, 0, "remove the files?"},
+      {{"--", "-rf", "-x"}, {"-rf", "-x"}, 0, "remove the files?"},
+      {{"./-rf"}, {"-rf"}, 0, "remove -rf?"},
+      {{"-rf"}, {}, 2, "quelldrop: -rf: unknown option"},
+      {{"keep", "-x"}, {}, 2, "quelldrop: -x: unknown option"},
+      {{"--version", "keep"}, {}, 0, "quelldrop " QD_VERSION},
+      {{}, {}, 2, "quelldrop: no PATH given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    for (const std::string& name : names) tree.File(name);
+    PtySession session;
+    StartRaw(session, c.args);
+    ASSERT_TRUE(session.WaitFor(c.says)) << session.Text();
+    if (!c.removed.empty()) session.Send("r");
+    EXPECT_EQ(session.Wait(), c.status);
+    for (const std::string& name : names) {
+      bool removed = std::find(c.removed.begin(), c.removed.end(), name) !=
+                     c.removed.end();
+      EXPECT_EQ(tree.Exists(name), !removed) << name;
+    }
   }
 }
 

@@ -44,15 +44,85 @@ bool OneLine(const std::string& text) {
          std::count(text.begin(), text.end(), '\n') == 1;
 }
 
-TEST_F(TrackerTest, HelpSaysHowItIsCalled) {
-  ChildResult help = Tracker({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("be-tracker ADD-ON [PATH...]"), std::string::npos);
-  EXPECT_LT(std::count(help.out.begin(), help.out.end(), '\n'), 16);
+TEST_F(TrackerTest, HelpAndVersionAnswerWithoutCallingTheAddOn) {
+  tree.File("keep");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;  // the start of standard output
+  } cases[] = {
+      {{"--help"}, "usage: be-tracker [OPTION]... ADD-ON [--] [PATH...]\n"},
+      {{"-h", QD_PROBE_FILE, "keep"}, "usage: be-tracker "},
+      {{QD_PROBE_FILE, "keep", "--help"}, "usage: be-tracker "},
+      {{"--version"}, "be-tracker " QD_VERSION "\n"},
+      {{"-V", QD_PROBE_FILE}, "be-tracker " QD_VERSION "\n"},
+      {{"--tool=rmtool", "--help"}, "usage: rmtool [OPTION]... [--] PATH...\n"},
+      {{"--tool=rmtool", "--version"}, "rmtool " QD_VERSION "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    ChildResult r = Tracker(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(tree.Exists("probe.out")) << "the add-on was called";
+  }
+  // The tool's help names what a script needs: the display and statuses.
+  std::string tool = Tracker({"--tool=rmtool", "-h"}).out;
+  for (const char* word : {"BE_DISPLAY", "Exit status", "  0 ", "  1 ", "  2 "})
+    EXPECT_NE(tool.find(word), std::string::npos) << word << " in\n" << tool;
+  EXPECT_EQ(tool.find("--tool"), std::string::npos) << "a host-only option";
+}
 
-  ChildResult bare = Tracker({});
-  EXPECT_EQ(bare.status, 2);
-  EXPECT_TRUE(OneLine(bare.err)) << bare.err;
+// Files named like options are present; which of them an argument vector
+// selects, and which vectors are refused before anything is called.
+TEST_F(TrackerTest, ArgumentVectorsAgainstWhatIsSelected) {
+  for (const char* name : {"--", "-rf", "-x", "keep"}) tree.File(name);
+  std::string root = tree.Root();
+  struct Case {
+    std::vector<std::string> args;  // after the program
+    std::vector<std::string> selected;  // leaf names; empty with status 2
+    int status;
+    std::string says;  // in the error line
+  } cases[] = {
+      {{QD_PROBE_FILE, "--", "keep"}, {"keep"}, 0, ""},
+      {{QD_PROBE_FILE, "--", "--", "keep"}, {"--", "keep"}, 0, ""},
+      {{"--", QD_PROBE_FILE, "-rf", "-x"}, {"-rf", "-x"}, 0, ""},
+      {{QD_PROBE_FILE, "./-rf", "keep"}, {"-rf", "keep"}, 0, ""},
+      {{QD_PROBE_FILE, "-rf"}, {}, 2, "be-tracker: -rf: unknown option"},
+      {{QD_PROBE_FILE, "keep", "-x"}, {}, 2, "be-tracker: -x: unknown option"},
+      {{QD_PROBE_FILE, "--bogus", "keep"}, {}, 2, "--bogus: unknown option"},
+      {{"--help=x", QD_PROBE_FILE}, {}, 2, "--help=x: unknown option"},
+      {{"--tool"}, {}, 2, "--tool: the option needs a value"},
+      {{"--tool=a/b", QD_PROBE_FILE, "keep"}, {}, 2, "not a command name"},
+      {{"--tool=t", "--tool=u", QD_PROBE_FILE, "keep"}, {}, 2,
+       "t: --tool=u: given twice"},
+      {{"--tool=t", QD_PROBE_FILE}, {}, 2, "t: no PATH given"},
+      {{"--tool=t", QD_PROBE_FILE, "-rf"}, {}, 2, "t: -rf: unknown option"},
+      {{QD_PROBE_FILE, "-"}, {}, 2, "be-tracker: -: no such file or folder"},
+      {{QD_PROBE_FILE, "-\x1b[2J"}, {}, 2, "-\\x1b[2J: unknown option"},
+      {{}, {}, 2, "be-tracker: no ADD-ON given"},
+  };
+  for (bool posixlyCorrect : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.args) +
+                   (posixlyCorrect ? " POSIXLY_CORRECT" : ""));
+      unlink(tree.Path("probe.out").c_str());
+      ChildResult r = Tracker(c.args, {posixlyCorrect ? "POSIXLY_CORRECT=1"
+                                                      : "POSIXLY_CORRECT"});
+      EXPECT_EQ(r.status, c.status) << r.err;
+      if (c.status == 2) {
+        EXPECT_TRUE(OneLine(r.err)) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(tree.Exists("probe.out")) << "the add-on was called";
+        continue;
+      }
+      std::vector<std::string> expected;
+      for (const std::string& leaf : c.selected) expected.push_back(root + "/" + leaf);
+      EXPECT_EQ(ProbeLines("ref"), expected);
+    }
+  }
+  for (const char* name : {"--", "-rf", "-x", "keep"})
+    EXPECT_TRUE(tree.Exists(name)) << name;
 }
 
 TEST_F(TrackerTest, RefusesBadPathsBeforeTheAddOnIsCalled) {

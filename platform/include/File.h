@@ -1,8 +1,20 @@
 // BFile: an open file, closed with its scope.
+//
+// Opened for writing with B_ERASE_FILE (and neither B_FAIL_IF_EXISTS nor
+// B_OPEN_AT_END), the file is not emptied in place: what is written goes
+// to a new version that replaces the old one whole when the BFile is
+// closed, and only if every write succeeded. Until then, and after any
+// failure, the old file stays as it was.
 #pragma once
 
 #include <DataIO.h>
 #include <StorageDefs.h>
+
+#include <memory>
+
+namespace BPrivate {
+class FileReplacement;
+}
 
 class BFile : public BDataIO {
  public:
@@ -15,6 +27,7 @@ class BFile : public BDataIO {
   // `openMode`: B_READ_ONLY, B_WRITE_ONLY or B_READ_WRITE, with
   // B_CREATE_FILE, B_ERASE_FILE, B_FAIL_IF_EXISTS, B_OPEN_AT_END.
   status_t SetTo(const char* path, uint32 openMode);
+  // Closes the file; a replacement is put in place here.
   void Unset();
   status_t InitCheck() const { return fStatus; }
 
@@ -26,4 +39,6 @@ class BFile : public BDataIO {
  private:
   int fFd = -1;
   status_t fStatus = B_NO_INIT;
+  std::unique_ptr<BPrivate::FileReplacement> fReplacement;  // owns fFd then
+  bool fWriteFailed = false;
 };

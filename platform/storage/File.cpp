@@ -1,6 +1,7 @@
 // BFile: one open descriptor of a regular file, closed with the object.
 #include <File.h>
 
+#include "storage/FileReplacement.h"
 #include "support/UniqueFd.h"
 #include "support/ErrnoStatus.h"
 
@@ -35,6 +36,16 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
     case B_READ_WRITE: flags |= O_RDWR; break;
     default: return fStatus = B_BAD_VALUE;
   }
+  if ((openMode & B_ERASE_FILE) && (flags & (O_WRONLY | O_RDWR)) &&
+      !(openMode & (B_FAIL_IF_EXISTS | B_OPEN_AT_END))) {
+    if (status_t status = BPrivate::FileReplacement::Begin(
+            path, (openMode & B_CREATE_FILE) != 0, flags & O_ACCMODE,
+            &fReplacement);
+        status != B_OK)
+      return fStatus = status;
+    fFd = fReplacement->Fd();
+    return fStatus = B_OK;
+  }
   if (openMode & B_CREATE_FILE) flags |= O_CREAT;
   if (openMode & B_ERASE_FILE) flags |= O_TRUNC;
   if (openMode & B_FAIL_IF_EXISTS) flags |= O_CREAT | O_EXCL;
@@ -59,8 +70,15 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
 }
 
 void BFile::Unset() {
-  if (fFd >= 0) ::close(fFd);
+  if (fReplacement) {
+    // Nobody hears how a commit went: a failed one keeps the old file.
+    if (fStatus == B_OK && !fWriteFailed) fReplacement->Commit();
+    fReplacement.reset();
+  } else if (fFd >= 0) {
+    ::close(fFd);
+  }
   fFd = -1;
+  fWriteFailed = false;
   fStatus = B_NO_INIT;
 }
 
@@ -90,6 +108,7 @@ ssize_t BFile::Write(const void* buffer, size_t size) {
     ssize_t put = ::write(fFd, at + done, size - done);
     if (put < 0) {
       if (errno == EINTR) continue;
+      fWriteFailed = true;  // a replacement with a hole is never committed
       return BPrivate::status_for_last_errno();
     }
     done += static_cast<size_t>(put);

@@ -20,15 +20,6 @@ std::string Repeat(const char* piece, int times) {
   return out;
 }
 
-// Bytes of the first character of valid UTF-8 text.
-size_t FirstCharBytes(const std::string& safe) {
-  if (safe.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(safe[0]);
-  const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2
-                        : (lead >> 4) == 14 ? 3 : 4;
-  return std::min(length, safe.size());
-}
-
 // Frames `body` (safe lines) with a title; the box is `inner` + 4 wide.
 std::vector<std::string> Framed(const std::string& title,
                                 const std::vector<std::string>& body,
@@ -154,7 +145,8 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
     if (alert.width == B_WIDTH_FROM_WIDEST) label = Fit(label, widest);
     std::string face = label;
     if (initials) {
-      const size_t first = FirstCharBytes(label);
+      size_t first = 0;
+      if (!label.empty()) NextCodePoint(label, &first);
       face = TerminalScreen::kUnderlineOn + label.substr(0, first) +
              TerminalScreen::kUnderlineOff + label.substr(first);
     }
@@ -194,22 +186,6 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
   lines.push_back(TerminalScreen::kDimOn + Clip(" " + hint, columns) +
                   TerminalScreen::kDimOff);
   return lines;
-}
-
-std::vector<std::string> DistinctInitials(
-    const std::vector<std::string>& labels) {
-  std::vector<std::string> initials;
-  for (const std::string& label : labels) {
-    const std::string safe = Sanitize(label);
-    std::string first = safe.substr(0, FirstCharBytes(safe));
-    if (first.empty()) return {};
-    if (first.size() == 1 && first[0] >= 'A' && first[0] <= 'Z')
-      first[0] = static_cast<char>(first[0] - 'A' + 'a');
-    if (std::find(initials.begin(), initials.end(), first) != initials.end())
-      return {};
-    initials.push_back(first);
-  }
-  return initials;
 }
 
 }  // namespace BPrivate

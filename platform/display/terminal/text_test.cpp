@@ -36,13 +36,6 @@ TEST(TerminalTextTest, WrapBreaksAtSpacesHonoursNewlinesAndCutsLongWords) {
             (std::vector<std::string>{"\u65e5\u672c", "\u8a9e"}));
 }
 
-TEST(TerminalBoxesTest, InitialsAreShortcutsOnlyWhenTheyDiffer) {
-  EXPECT_EQ(DistinctInitials({"Cancel", "Remove"}),
-            (std::vector<std::string>{"c", "r"}));
-  EXPECT_TRUE(DistinctInitials({"Remove", "rename"}).empty());
-  EXPECT_TRUE(DistinctInitials({"", "OK"}).empty());
-}
-
 TEST(TerminalBoxesTest, ButtonsFromTheWidestAreAllAsWideAsIt) {
   AlertModel alert;
   alert.buttons = {"OK", "Homepage"};

@@ -1,6 +1,5 @@
 #include "display/x11/AlertLayout.h"
 
-#include "display/DisplayText.h"
 #include "display/TextWrap.h"
 
 #include <algorithm>
@@ -17,27 +16,7 @@ constexpr int kButtonPadding = 20;  // label to frame, both sides together
 constexpr int kUsualButtonWidth = 75;
 constexpr int kDefaultRing = 3;  // the default button's outer frame
 
-char32_t Folded(char32_t c) {
-  return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
 }  // namespace
-
-
-int32 ButtonForInitial(const std::vector<std::string>& labels, char32_t key) {
-  std::vector<char32_t> initials;
-  for (const std::string& label : labels) {
-    size_t pos = 0;
-    initials.push_back(label.empty() ? 0 : Folded(NextCodePoint(label, &pos)));
-  }
-  for (size_t i = 0; i < initials.size(); ++i) {
-    if (std::count(initials.begin(), initials.end(), initials[i]) > 1)
-      return -1;
-  }
-  auto found = std::find(initials.begin(), initials.end(), Folded(key));
-  if (key == 0 || found == initials.end()) return -1;
-  return static_cast<int32>(found - initials.begin());
-}
 
 AlertLayout LayOutAlert(const AlertModel& alert, const TextMeasure& measure,
                         int lineHeight) {

@@ -31,8 +31,4 @@ constexpr int kAlertTextWidth = 310;
 AlertLayout LayOutAlert(const AlertModel& alert, const TextMeasure& measure,
                         int lineHeight);
 
-// The button whose label starts with `key` (case-insensitive), or -1,
-// also when two labels start alike.
-int32 ButtonForInitial(const std::vector<std::string>& labels, char32_t key);
-
 }  // namespace BPrivate
