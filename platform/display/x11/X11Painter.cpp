@@ -80,9 +80,7 @@ void X11Painter::DrawText(int x, int baseline, std::string_view text,
                           rgb_color color) {
   std::string clean = Sanitize(text);
   if (clean.empty()) return;
-  XftDrawStringUtf8(fDraw, &fContext.ColorFor(color), fContext.Font(), x,
-                    baseline, reinterpret_cast<const FcChar8*>(clean.data()),
-                    static_cast<int>(clean.size()));
+  fContext.Fonts().Draw(fDraw, fContext.ColorFor(color), x, baseline, clean);
 }
 
 int X11Painter::TextWidth(std::string_view text) const {
