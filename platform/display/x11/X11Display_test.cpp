@@ -7,6 +7,7 @@
 
 #include "X11Probe.h"
 #include "XvfbServer.h"
+#include "display/ApplicationIdentity.h"
 #include "display/Display.h"
 #include "display/Displays.h"
 #include "display/WindowModel.h"
@@ -472,6 +473,35 @@ void ShowProgressWindowInChild() {
 // a window is still open and its thread idle: the display thread must
 // end and the process exit normally. The child is forked here (its
 // server is ours); an alarm ends it should it hang.
+TEST_F(X11DisplayTest, WindowsAndAlertsSayWhoseTheyAre) {
+  SetApplicationSignature("application/x-Kelvora.Quelldrop");
+  BWindow* window = MakeProgressWindow(kGrey);
+  window->Show();
+  Window shown = WaitForWindow("Quelldrop");
+  int32 answer = -2;
+  StartAlert("Asking", {"Cancel", "Remove"}, &answer);
+  Window alert = WaitForAlert("Asking");
+  for (Window each : {shown, alert}) {
+    ASSERT_NE(each, None);
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(fProbe->Connection(), each, &hint), 0);
+    EXPECT_STREQ(hint.res_name, "quelldrop");
+    EXPECT_STREQ(hint.res_class, "Quelldrop");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_EQ(fProbe->Longs(each, "_NET_WM_PID"),
+              std::vector<long>{static_cast<long>(getpid())});
+    const std::vector<long> icon = fProbe->Longs(each, "_NET_WM_ICON");
+    ASSERT_GE(icon.size(), 2u);
+    EXPECT_EQ(icon.size() >= 2 + static_cast<size_t>(icon[0] * icon[1]), true);
+  }
+  RunProgram({"xdotool", "key", "Escape"});
+  fThreads.back().join();
+  fThreads.pop_back();
+  QuitWindow(window);
+  SetApplicationSignature("");
+}
+
 // Xft.dpi 192: everything on screen twice as large, the frame as given.
 class X11DisplayHiDpiTest : public X11DisplayTest {
  protected:
