@@ -1,6 +1,7 @@
 #include "display/x11/X11Surface.h"
 
 #include "display/x11/Palette.h"
+#include "display/x11/X11Identity.h"
 
 #include <InterfaceDefs.h>
 
@@ -64,12 +65,7 @@ X11Surface::X11Surface(X11Context& context, const PixelRect& frame,
   hints.input = True;
   hints.initial_state = NormalState;
   XSetWMHints(display, fWindow, &hints);
-  XClassHint classHint{};
-  char name[] = "be";
-  char className[] = "Be";
-  classHint.res_name = name;
-  classHint.res_class = className;
-  XSetClassHint(display, fWindow, &classHint);
+  SetIdentity(fContext, fWindow);
   Atom kind =
       fDialog ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
   XChangeProperty(display, fWindow, atoms.netWmWindowType, XA_ATOM, 32,
