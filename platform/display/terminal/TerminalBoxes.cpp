@@ -25,9 +25,9 @@ std::vector<std::string> Framed(const std::string& title,
                                 const std::vector<std::string>& body,
                                 int inner) {
   std::vector<std::string> lines;
-  const std::string head = Clip(Sanitize(title), std::max(inner - 2, 0));
+  const std::string head = Shortened(Sanitize(title), std::max(inner - 2, 0));
   lines.push_back("\u250C\u2500 " + head + " " +
-                  Repeat("\u2500", inner - 1 - Columns(head)) + "\u2510");
+                  Repeat("\u2500", inner - 1 - TextColumns(head)) + "\u2510");
   for (const std::string& line : body)
     lines.push_back("\u2502 " + Fit(line, inner) + " \u2502");
   lines.push_back("\u2514" + Repeat("\u2500", inner + 2) + "\u2518");
@@ -53,15 +53,15 @@ std::string Bar(const ViewState& bar, int cells) {
   return out + percent;
 }
 
-// Places `text` at column `at` of `line`, clipped before `limit`.
+// Places `text` at column `at` of `line`, shortened to end before `limit`.
 void Place(std::string& line, int& used, int at, int limit,
            const std::string& text) {
   if (at < used) at = used > 0 ? used + 1 : 0;
   if (at >= limit) return;
   line.append(static_cast<size_t>(at - used), ' ');
-  const std::string clipped = Clip(text, limit - at);
+  const std::string clipped = Shortened(text, limit - at);
   line += clipped;
-  used = at + Columns(clipped);
+  used = at + TextColumns(clipped);
 }
 
 }  // namespace
@@ -120,8 +120,8 @@ std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns) {
         trailing += (trailing.empty() ? "" : " ") + trailingLabel;
       if (!words.empty() || !trailing.empty()) {
         std::string line(static_cast<size_t>(left), ' ');
-        const int room = right - left - Columns(trailing) - 1;
-        line += Fit(words, std::max(room, 0)) + " " + trailing;
+        const int room = right - left - TextColumns(trailing) - 1;
+        line += FitShortened(words, std::max(room, 0)) + " " + trailing;
         body.push_back(line);
       }
       body.push_back(std::string(static_cast<size_t>(left), ' ') +
@@ -139,7 +139,7 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
   int buttonColumns = 0;
   int widest = 0;
   for (const std::string& label : alert.buttons)
-    widest = std::max(widest, Columns(Sanitize(label)));
+    widest = std::max(widest, TextColumns(Sanitize(label)));
   for (size_t i = 0; i < alert.buttons.size(); ++i) {
     std::string label = Sanitize(alert.buttons[i]);
     if (alert.width == B_WIDTH_FROM_WIDEST) label = Fit(label, widest);
@@ -153,7 +153,7 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
     face = "[ " + face + " ]";
     if (static_cast<int>(i) == highlighted)
       face = TerminalScreen::kReverseOn + face + TerminalScreen::kReverseOff;
-    buttonColumns += Columns(face) + (i > 0 ? 2 : 0);
+    buttonColumns += TextColumns(face) + (i > 0 ? 2 : 0);
     buttons.push_back(face);
   }
   int inner = std::max(kAlertTextColumns, buttonColumns + 2);
@@ -167,7 +167,7 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
   std::string row;
   for (size_t i = 0; i < buttons.size(); ++i)
     row += (i > 0 ? "  " : "") + buttons[i];
-  const int pad = std::max(inner - Columns(row), 0);
+  const int pad = std::max(inner - TextColumns(row), 0);
   body.push_back(std::string(static_cast<size_t>(pad), ' ') + row);
 
   const char* icon = "";
