@@ -14,8 +14,10 @@
 // no lock of the display held.
 #pragma once
 
-#include "display/Display.h"
-#include "display/WindowModel.h"
+// By their place beside this folder: users of this library see no more
+// of the layer's insides than the display seam.
+#include "../Display.h"
+#include "../WindowModel.h"
 
 #include <condition_variable>
 #include <deque>
