@@ -254,14 +254,16 @@ TEST_F(ProgressWinTest, NextWindowOpensWhereTheUserLeftTheLastOne) {
 }
 
 TEST_F(ProgressWinTest, WithoutASettingsDirectoryOpensAtTheDefaultAndWritesNothing) {
-  UseConfig(tree.Path("no-such-folder"));
+  // A settings folder that cannot be made: beneath a file.
+  tree.File("plain");
+  UseConfig(tree.Path("plain/no-such-folder"));
   tree.File("x");
   display->QueueAnswer(kRemove);
   Run({tree.Path("x")});
   ASSERT_EQ(display->CountAlerts(), 1) << "no notice";
   EXPECT_EQ(display->History(0).back().frame.LeftTop(), BPoint(100, 100));
   EXPECT_TRUE(display->History(0).back().closed);
-  EXPECT_FALSE(tree.Exists("no-such-folder"));
+  EXPECT_FALSE(tree.Exists("plain/no-such-folder"));
   EXPECT_FALSE(tree.Exists("x"));
 }
 

@@ -276,9 +276,9 @@ TEST(Looper, AFastPosterIsHeldToTheQueuesCapacity) {
   QuitFromOutside(looper);
 }
 
-// Posts after gaps shorter and longer than the looper watches for work
-// before it sleeps, and bursts in between: each must wake it, whether it
-// is still watching, asleep, or has stopped watching after long gaps.
+// Posts after gaps shorter and longer than the looper naps after work,
+// and bursts in between: each must be handled, whether the looper is
+// napping, asleep, or was woken early by a queue filling up.
 TEST(Looper, EveryPostIsHandledWhateverTheGapBeforeIt) {
   Journal journal;
   auto* looper = new RecordingLooper(&journal, nullptr);

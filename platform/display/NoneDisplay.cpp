@@ -1,18 +1,62 @@
-// The none display: for machines with no screen and no terminal. Nobody
-// can answer an alert, so every alert is dismissed (-1) and nothing that
-// asks first goes ahead.
+// The none display: for machines with no screen and no terminal, and the
+// stand-in for a named display that could not be opened. Nobody can
+// answer an alert, so every alert is dismissed (-1) and nothing that asks
+// first goes ahead; but each alert is written on standard error, so what
+// it said is seen by whoever reads the log, and so is that it went
+// unanswered.
 #include "display/Displays.h"
 
+#include "display/DisplayText.h"
 #include "display/WindowModel.h"
+
+#include <RunRecord.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
 
 namespace BPrivate {
 namespace {
+
+// The alert as a few lines: title, the text line by line (trailing blank
+// lines dropped), the buttons, then that nobody answered. Everything from
+// the caller goes through Sanitize: an alert may quote a file name.
+std::string Describe(const AlertModel& alert) {
+  std::string out = "be: alert";
+  if (!alert.title.empty()) out += " \"" + Sanitize(alert.title) + "\"";
+  out += ", with no display to answer it on:\n";
+  std::string_view text = alert.text;
+  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    out += "    " + Sanitize(text.substr(0, end)) + "\n";
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  out += "   ";
+  for (const std::string& button : alert.buttons)
+    out += " [" + Sanitize(button) + "]";
+  out += "\nbe: nobody answered; no button was chosen\n";
+  return out;
+}
+
+std::atomic<int32> gUnanswered{0};
 
 class NoneDisplay final : public Display {
  public:
   void AddWindow(std::shared_ptr<WindowModel>) override {}
   void WindowChanged(WindowModel*) override {}
-  int32 RunAlert(const AlertModel&) override { return -1; }
+  int32 RunAlert(const AlertModel& alert) override {
+    std::string lines = Describe(alert);
+    // One alert's lines together, whatever other threads write.
+    static std::mutex writing;
+    std::lock_guard<std::mutex> hold(writing);
+    std::fwrite(lines.data(), 1, lines.size(), stderr);
+    std::fflush(stderr);
+    gUnanswered.fetch_add(1, std::memory_order_relaxed);
+    return -1;
+  }
   void Beep() override {}
 };
 
@@ -23,3 +67,7 @@ std::unique_ptr<Display> MakeNoneDisplay() {
 }
 
 }  // namespace BPrivate
+
+int32 count_unanswered_alerts() {
+  return BPrivate::gUnanswered.load(std::memory_order_relaxed);
+}

@@ -37,7 +37,9 @@ Outcome Select(const char* beDisplay, const char* x11) {
       ::unsetenv("DISPLAY");
     }
     BPrivate::AlertModel alert;
-    alert.buttons = {"OK"};
+    alert.title = "Title";
+    alert.text = "First line\nsecond \x1b[2J line\n\n";
+    alert.buttons = {"No", "OK"};
     const int32 answer = BPrivate::TheDisplay().RunAlert(alert);
     ::_exit(answer + 1);
   }
@@ -54,34 +56,43 @@ Outcome Select(const char* beDisplay, const char* x11) {
   return outcome;
 }
 
+// What the none display writes for the alert above: every alert is seen
+// by whoever reads standard error, and so is that nobody answered it.
+constexpr char kAlertLines[] =
+    "be: alert \"Title\", with no display to answer it on:\n"
+    "    First line\n"
+    "    second \xef\xbf\xbd[2J line\n"
+    "    [No] [OK]\n"
+    "be: nobody answered; no button was chosen\n";
+
 TEST(DisplaySelectionTest, NamedUnknownOrUnopenableDisplays) {
   struct Case {
     const char* name;
     const char* beDisplay;
     const char* x11;
-    const char* error;  // the one line expected, or "" for none
+    const char* error;  // the one line before the alert, or "" for none
   };
   const std::vector<Case> cases = {
-      {"none is quiet", "none", nullptr, ""},
+      {"none", "none", nullptr, ""},
       {"unknown name", "vga", nullptr,
        "be: unknown BE_DISPLAY \"vga\" (use x11, terminal or none); no display\n"},
+      {"unknown name that holds an escape", "v\x1b[2J", nullptr,
+       "be: unknown BE_DISPLAY \"v\xef\xbf\xbd[2J\" (use x11, terminal or none); "
+       "no display\n"},
       {"terminal without a terminal", "terminal", nullptr,
        "be: cannot open the terminal display: /dev/tty: "},
       {"x11 without a server", "x11", ":999", "be: cannot open the x11 display: "},
-      {"unset, nothing there: none, quietly", nullptr, nullptr, ""},
-      {"unset, a dead server: none, quietly", nullptr, ":999", ""},
+      {"unset, nothing there: none", nullptr, nullptr, ""},
+      {"unset, a dead server: none, without an error", nullptr, ":999", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = Select(c.beDisplay, c.x11);
     EXPECT_EQ(outcome.answer, -1);  // the none display dismisses alerts
-    if (*c.error == '\0') {
-      EXPECT_EQ(outcome.stderrText, "");
-    } else {
-      EXPECT_EQ(outcome.stderrText.rfind(c.error, 0), 0u) << outcome.stderrText;
-      // One line.
-      EXPECT_EQ(outcome.stderrText.find('\n'), outcome.stderrText.size() - 1);
-    }
+    const std::string& err = outcome.stderrText;
+    size_t lineEnd = *c.error == '\0' ? 0 : err.find('\n') + 1;
+    EXPECT_EQ(err.substr(0, lineEnd).rfind(c.error, 0), 0u) << err;
+    EXPECT_EQ(err.substr(lineEnd), kAlertLines) << err;
   }
 }
 

@@ -8,10 +8,13 @@ class BVolume;
 
 enum directory_which {
   // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config.
+  // Made (mode 0700) whenever it is missing, whatever `createIt` says,
+  // with the folders above it; of $HOME/.config only .config, never the
+  // home folder itself.
   B_COMMON_SETTINGS_DIRECTORY = 2010,
 };
 
-// With `createIt` false, a directory that does not exist is a failed
-// lookup (B_ENTRY_NOT_FOUND). `volume` must be null.
+// A lookup fails when the environment names no folder (B_ENTRY_NOT_FOUND)
+// or the folder cannot be made or is not a folder. `volume` must be null.
 status_t find_directory(directory_which which, BPath* path,
                         bool createIt = false, BVolume* volume = nullptr);

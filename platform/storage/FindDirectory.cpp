@@ -15,21 +15,46 @@
 
 namespace {
 
-// The settings folder's path from the environment; empty when there is
-// none: XDG_CONFIG_HOME when absolute (a relative one is ignored, as the
-// XDG rules say), else HOME/.config when HOME is absolute.
-std::string settings_path() {
+// Where the settings folder is: `base`, a folder that must exist already,
+// and `below`, the part beneath it that is made when missing.
+struct SettingsPlace {
+  std::string base;
+  std::string below;
+  std::string Path() const {
+    if (below.empty()) return base;
+    return base == "/" ? base + below : base + "/" + below;
+  }
+};
+
+// From the environment; false when there is none: XDG_CONFIG_HOME when
+// absolute (a relative one is ignored, as the XDG rules say; all of it
+// may be made), else HOME/.config when HOME is absolute (.config may be
+// made, the home folder never: a HOME that is missing, as service
+// accounts have, stays missing).
+bool settings_place(SettingsPlace* place) {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
+  if (xdg && xdg[0] == '/') {
+    *place = {"/", std::string(xdg + 1)};
+    while (!place->below.empty() && place->below.back() == '/')
+      place->below.pop_back();
+    return true;
+  }
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.config";
-  return {};
+  if (home && home[0] == '/') {
+    std::string base = home;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    *place = {base, ".config"};
+    return true;
+  }
+  return false;
 }
 
-// Makes every missing folder of the absolute `path` with mode 0700
-// (umask applies), walking down with directory descriptors.
-status_t make_folders(const std::string& path) {
-  BPrivate::UniqueFd dir(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// Makes every missing folder of the relative `path` beneath the existing
+// folder `base` with mode 0700 (umask applies), walking down with
+// directory descriptors.
+status_t make_folders(const std::string& base, const std::string& path) {
+  BPrivate::UniqueFd dir(
+      ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.IsValid()) return BPrivate::status_for_last_errno();
   size_t start = 0;
   while (start < path.size()) {
@@ -54,11 +79,15 @@ status_t find_directory(directory_which which, BPath* path, bool createIt,
                         BVolume* volume) {
   if (!path || volume) return B_BAD_VALUE;
   if (which != B_COMMON_SETTINGS_DIRECTORY) return B_BAD_VALUE;
-  std::string folder = settings_path();
-  if (folder.empty()) return B_ENTRY_NOT_FOUND;
-  if (createIt) {
-    if (status_t status = make_folders(folder); status != B_OK) return status;
-  }
+  // The settings folder is made whenever it is missing, asked or not:
+  // the XDG rules want a program that writes there to make it (mode
+  // 0700), and a fresh account has none yet.
+  (void)createIt;
+  SettingsPlace place;
+  if (!settings_place(&place)) return B_ENTRY_NOT_FOUND;
+  const std::string folder = place.Path();
+  if (status_t status = make_folders(place.base, place.below); status != B_OK)
+    return status;
   struct stat st;
   if (::stat(folder.c_str(), &st) != 0)
     return BPrivate::status_for_last_errno();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 using storage_test::Lexists;
 using support_test::ScopedEnv;
@@ -52,25 +53,50 @@ TEST(FindDirectoryTest, WhereTheSettingsFolderIs) {
   }
 }
 
-TEST(FindDirectoryTest, MissingFolderIsMadeOnlyWhenAsked) {
+// A fresh account has no settings folder: the lookup makes it, mode 0700,
+// asked to or not; of HOME/.config only .config, never a missing home.
+TEST(FindDirectoryTest, MissingFolderIsMade) {
   TempDir tmp;
-  const std::string where = tmp / "a/b/settings";
-  ScopedEnv xdg("XDG_CONFIG_HOME", where);
-  BPath path;
-  EXPECT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, false),
-            B_ENTRY_NOT_FOUND);
-  EXPECT_FALSE(Lexists(tmp / "a"));
-
-  ASSERT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, true), B_OK);
-  EXPECT_EQ(path.Path(), where);
-  for (const std::string& made : {tmp / "a", tmp / "a/b", where}) {
-    struct stat st;
-    ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+  ASSERT_EQ(::mkdir((tmp / "home").c_str(), 0755), 0);
+  WriteFile(tmp / "plain");
+  struct Case {
+    const char* what;
+    std::optional<std::string> xdg, home;
+    bool createIt;
+    status_t status;
+    std::string path;
+    std::vector<std::string> made;  // each a folder of mode 0700
+  } cases[] = {
+      {"XDG and its parents", tmp / "a/b/settings", std::nullopt, false, B_OK,
+       tmp / "a/b/settings", {tmp / "a", tmp / "a/b", tmp / "a/b/settings"}},
+      {"asked to", tmp / "c/settings/", std::nullopt, true, B_OK,
+       tmp / "c/settings", {tmp / "c", tmp / "c/settings"}},
+      {"HOME/.config", std::nullopt, tmp / "home", false, B_OK,
+       tmp / "home/.config", {tmp / "home/.config"}},
+      {"a missing HOME stays missing", std::nullopt, tmp / "gone", true,
+       B_ENTRY_NOT_FOUND, "", {}},
+      {"beneath a file", tmp / "plain/settings", std::nullopt, false,
+       B_NOT_A_DIRECTORY, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+    ScopedEnv home("HOME", c.home);
+    BPath path;
+    EXPECT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, c.createIt),
+              c.status);
+    if (c.status != B_OK) continue;
+    EXPECT_EQ(path.Path(), c.path);
+    for (const std::string& made : c.made) {
+      struct stat st;
+      ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+    }
+    EXPECT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, c.createIt),
+              B_OK) << "an existing folder is fine";
   }
-  EXPECT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, true), B_OK)
-      << "an existing folder is fine";
+  EXPECT_FALSE(Lexists(tmp / "gone"));
 }
 
 TEST(FindDirectoryTest, BadArguments) {

@@ -20,23 +20,14 @@ std::string Repeat(const char* piece, int times) {
   return out;
 }
 
-// Bytes of the first character of valid UTF-8 text.
-size_t FirstCharBytes(const std::string& safe) {
-  if (safe.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(safe[0]);
-  const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2
-                        : (lead >> 4) == 14 ? 3 : 4;
-  return std::min(length, safe.size());
-}
-
 // Frames `body` (safe lines) with a title; the box is `inner` + 4 wide.
 std::vector<std::string> Framed(const std::string& title,
                                 const std::vector<std::string>& body,
                                 int inner) {
   std::vector<std::string> lines;
-  const std::string head = Clip(Sanitize(title), std::max(inner - 2, 0));
+  const std::string head = Shortened(Sanitize(title), std::max(inner - 2, 0));
   lines.push_back("\u250C\u2500 " + head + " " +
-                  Repeat("\u2500", inner - 1 - Columns(head)) + "\u2510");
+                  Repeat("\u2500", inner - 1 - TextColumns(head)) + "\u2510");
   for (const std::string& line : body)
     lines.push_back("\u2502 " + Fit(line, inner) + " \u2502");
   lines.push_back("\u2514" + Repeat("\u2500", inner + 2) + "\u2518");
@@ -62,15 +53,15 @@ std::string Bar(const ViewState& bar, int cells) {
   return out + percent;
 }
 
-// Places `text` at column `at` of `line`, clipped before `limit`.
+// Places `text` at column `at` of `line`, shortened to end before `limit`.
 void Place(std::string& line, int& used, int at, int limit,
            const std::string& text) {
   if (at < used) at = used > 0 ? used + 1 : 0;
   if (at >= limit) return;
   line.append(static_cast<size_t>(at - used), ' ');
-  const std::string clipped = Clip(text, limit - at);
+  const std::string clipped = Shortened(text, limit - at);
   line += clipped;
-  used = at + Columns(clipped);
+  used = at + TextColumns(clipped);
 }
 
 }  // namespace
@@ -129,8 +120,8 @@ std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns) {
         trailing += (trailing.empty() ? "" : " ") + trailingLabel;
       if (!words.empty() || !trailing.empty()) {
         std::string line(static_cast<size_t>(left), ' ');
-        const int room = right - left - Columns(trailing) - 1;
-        line += Fit(words, std::max(room, 0)) + " " + trailing;
+        const int room = right - left - TextColumns(trailing) - 1;
+        line += FitShortened(words, std::max(room, 0)) + " " + trailing;
         body.push_back(line);
       }
       body.push_back(std::string(static_cast<size_t>(left), ' ') +
@@ -148,20 +139,21 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
   int buttonColumns = 0;
   int widest = 0;
   for (const std::string& label : alert.buttons)
-    widest = std::max(widest, Columns(Sanitize(label)));
+    widest = std::max(widest, TextColumns(Sanitize(label)));
   for (size_t i = 0; i < alert.buttons.size(); ++i) {
     std::string label = Sanitize(alert.buttons[i]);
     if (alert.width == B_WIDTH_FROM_WIDEST) label = Fit(label, widest);
     std::string face = label;
     if (initials) {
-      const size_t first = FirstCharBytes(label);
+      size_t first = 0;
+      if (!label.empty()) NextCodePoint(label, &first);
       face = TerminalScreen::kUnderlineOn + label.substr(0, first) +
              TerminalScreen::kUnderlineOff + label.substr(first);
     }
     face = "[ " + face + " ]";
     if (static_cast<int>(i) == highlighted)
       face = TerminalScreen::kReverseOn + face + TerminalScreen::kReverseOff;
-    buttonColumns += Columns(face) + (i > 0 ? 2 : 0);
+    buttonColumns += TextColumns(face) + (i > 0 ? 2 : 0);
     buttons.push_back(face);
   }
   int inner = std::max(kAlertTextColumns, buttonColumns + 2);
@@ -175,7 +167,7 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
   std::string row;
   for (size_t i = 0; i < buttons.size(); ++i)
     row += (i > 0 ? "  " : "") + buttons[i];
-  const int pad = std::max(inner - Columns(row), 0);
+  const int pad = std::max(inner - TextColumns(row), 0);
   body.push_back(std::string(static_cast<size_t>(pad), ' ') + row);
 
   const char* icon = "";
@@ -194,22 +186,6 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
   lines.push_back(TerminalScreen::kDimOn + Clip(" " + hint, columns) +
                   TerminalScreen::kDimOff);
   return lines;
-}
-
-std::vector<std::string> DistinctInitials(
-    const std::vector<std::string>& labels) {
-  std::vector<std::string> initials;
-  for (const std::string& label : labels) {
-    const std::string safe = Sanitize(label);
-    std::string first = safe.substr(0, FirstCharBytes(safe));
-    if (first.empty()) return {};
-    if (first.size() == 1 && first[0] >= 'A' && first[0] <= 'Z')
-      first[0] = static_cast<char>(first[0] - 'A' + 'a');
-    if (std::find(initials.begin(), initials.end(), first) != initials.end())
-      return {};
-    initials.push_back(first);
-  }
-  return initials;
 }
 
 }  // namespace BPrivate

@@ -10,7 +10,6 @@
 
 namespace BPrivate {
 
-// What the terminal display keeps of a window between frames.
 // A framed box with the title and the window's labels and bars, laid out
 // in rows by the views' tops and in columns scaled from their lefts.
 std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns);
@@ -20,10 +19,5 @@ std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns);
 // of each label is underlined, as it chooses the button.
 std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
                                   bool initials, int columns);
-
-// The first letter of each label, folded to lower case, when they all
-// differ; else empty.
-std::vector<std::string> DistinctInitials(
-    const std::vector<std::string>& labels);
 
 }  // namespace BPrivate

@@ -33,10 +33,6 @@ int SetModes(int tty, int when, const termios& modes) {
   return result;
 }
 
-char FoldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 std::unique_ptr<Display> OpenTerminalDisplay(std::string* error) {
@@ -206,36 +202,17 @@ int32 TerminalDisplay::RunAlert(const AlertModel& alert) {
 }
 
 int32 TerminalDisplay::ChooseButton(const AlertModel& alert) {
-  const int count = static_cast<int>(alert.buttons.size());
-  const std::vector<std::string> initials = DistinctInitials(alert.buttons);
-  int highlighted = count - 1;
+  AlertChoice choice(alert.buttons);
   for (;;) {
     fScreen.SetLayer(TerminalScreen::kAlert,
-                     [alert, highlighted, initials = !initials.empty()](
-                         int columns) {
-                       return AlertBox(alert, highlighted, initials, columns);
+                     [alert, focus = choice.Focus(),
+                      initials = choice.HasInitials()](int columns) {
+                       return AlertBox(alert, focus, initials, columns);
                      });
-    const KeyPress key = ReadKey(fTty.Get());
-    switch (key.kind) {
-      case KeyPress::kEnter: return highlighted;
-      case KeyPress::kEscape:
-      case KeyPress::kEnd: return -1;
-      case KeyPress::kNext: highlighted = (highlighted + 1) % count; break;
-      case KeyPress::kPrevious:
-        highlighted = (highlighted + count - 1) % count;
-        break;
-      case KeyPress::kText: {
-        const char c = key.text.size() == 1 ? key.text[0] : '\0';
-        if (c >= '1' && c < '1' + count) return c - '1';
-        std::string folded = key.text;
-        if (folded.size() == 1) folded[0] = FoldAscii(folded[0]);
-        auto at = std::find(initials.begin(), initials.end(), folded);
-        if (at != initials.end())
-          return static_cast<int32>(at - initials.begin());
-        break;
-      }
-      case KeyPress::kIgnored: break;
-    }
+    const KeyPress press = ReadKey(fTty.Get());
+    if (press.kind == KeyPress::kEnd) return -1;
+    if (press.kind == KeyPress::kKey && choice.Press(press.key))
+      return choice.Answer();
   }
 }
 

@@ -1,5 +1,9 @@
 #include "display/terminal/TerminalKeys.h"
 
+#include "display/DisplayText.h"
+
+#include <string>
+
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -31,10 +35,11 @@ int ReadByte(int tty, int waitMs) {
 }
 
 KeyPress Of(KeyPress::Kind kind) { return KeyPress{kind, {}}; }
+KeyPress Of(AlertKey::Kind kind) { return KeyPress{KeyPress::kKey, {kind, 0}}; }
 
 KeyPress Escape(int tty) {
   const int next = ReadByte(tty, kSequenceMs);
-  if (next == -2) return Of(KeyPress::kEscape);
+  if (next == -2) return Of(AlertKey::kEscape);
   if (next == -1) return Of(KeyPress::kEnd);
   if (next != '[' && next != 'O') return Of(KeyPress::kIgnored);  // Alt+key
   // CSI or SS3: parameters, then a final byte in 0x40..0x7E.
@@ -44,8 +49,8 @@ KeyPress Escape(int tty) {
     if (byte == -2) return Of(KeyPress::kIgnored);
     if (byte < 0x40 || byte > 0x7E) continue;
     switch (byte) {
-      case 'A': case 'D': case 'Z': return Of(KeyPress::kPrevious);
-      case 'B': case 'C': return Of(KeyPress::kNext);
+      case 'A': case 'D': case 'Z': return Of(AlertKey::kPrevious);
+      case 'B': case 'C': return Of(AlertKey::kNext);
       default: return Of(KeyPress::kIgnored);
     }
   }
@@ -57,20 +62,23 @@ KeyPress ReadKey(int tty) {
   const int byte = ReadByte(tty, -1);
   if (byte < 0) return Of(KeyPress::kEnd);
   switch (byte) {
-    case '\r': case '\n': return Of(KeyPress::kEnter);
-    case '\t': return Of(KeyPress::kNext);
+    case '\r': case '\n': return Of(AlertKey::kEnter);
+    case '\t': return Of(AlertKey::kNext);
     case 0x1B: return Escape(tty);
     default: break;
   }
   if (byte < 0x20 || byte == 0x7F) return Of(KeyPress::kIgnored);
-  KeyPress key{KeyPress::kText, std::string(1, static_cast<char>(byte))};
+  // The rest of a UTF-8 character arrives in the same write.
+  std::string text(1, static_cast<char>(byte));
   const int more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
   for (int i = 0; i < more; ++i) {
     const int next = ReadByte(tty, kSequenceMs);
     if (next < 0) break;
-    key.text += static_cast<char>(next);
+    text += static_cast<char>(next);
   }
-  return key;
+  size_t pos = 0;
+  return KeyPress{KeyPress::kKey,
+                  {AlertKey::kCharacter, NextCodePoint(text, &pos)}};
 }
 
 }  // namespace BPrivate

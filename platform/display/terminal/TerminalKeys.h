@@ -3,17 +3,18 @@
 // for the rest of the sequence.
 #pragma once
 
-#include <string>
+#include "display/AlertChoice.h"
 
 namespace BPrivate {
 
 struct KeyPress {
-  enum Kind { kEnter, kEscape, kNext, kPrevious, kText, kIgnored, kEnd };
+  enum Kind { kKey, kIgnored, kEnd };
   Kind kind = kIgnored;
-  std::string text;  // kText: one character, UTF-8
+  AlertKey key;  // kKey
 };
 
-// Blocks for the next key on `tty`. kEnd when the tty is gone.
+// Reads the next key on `tty`, blocking for its first byte. kEnd when
+// the tty is gone.
 KeyPress ReadKey(int tty);
 
 }  // namespace BPrivate

@@ -188,6 +188,8 @@ TEST(TerminalAlertTest, KeysChooseButtons) {
       {"down arrow wraps", three, down + "\r", 0},
       {"letter of three", three, "h", 1},
       {"Escape: none", two, "\x1b", -1},
+      {"Space: the focused one", two, left + " ", 0},
+      {"an accented initial", {"\u00C9diter", "Fermer"}, "\u00E9", 0},
       {"shared initials are not shortcuts", {"Remove", "Rename"}, "r\r", 1},
   };
   for (const Case& c : cases) {

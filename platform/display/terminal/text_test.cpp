@@ -14,9 +14,9 @@ namespace {
 const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
 
 TEST(TerminalTextTest, ColumnsAndClippingNeverSplitACharacter) {
-  EXPECT_EQ(Columns("abc"), 3);
-  EXPECT_EQ(Columns("\u65e5\u672c"), 4);     // wide
-  EXPECT_EQ(Columns("e\u0301"), 1);          // combining accent
+  EXPECT_EQ(TextColumns("abc"), 3);
+  EXPECT_EQ(TextColumns("\u65e5\u672c"), 4);     // wide
+  EXPECT_EQ(TextColumns("e\u0301"), 1);          // combining accent
   EXPECT_EQ(Clip("\u65e5\u672c", 3), "\u65e5");
   EXPECT_EQ(Clip("Removing\u2026", 9), "Removing\u2026");
   EXPECT_EQ(Clip("Removing\u2026", 8), "Removing");
@@ -34,13 +34,6 @@ TEST(TerminalTextTest, WrapBreaksAtSpacesHonoursNewlinesAndCutsLongWords) {
   // Measured in columns: a wide character takes two.
   EXPECT_EQ(Wrap("\u65e5\u672c\u8a9e", 4),
             (std::vector<std::string>{"\u65e5\u672c", "\u8a9e"}));
-}
-
-TEST(TerminalBoxesTest, InitialsAreShortcutsOnlyWhenTheyDiffer) {
-  EXPECT_EQ(DistinctInitials({"Cancel", "Remove"}),
-            (std::vector<std::string>{"c", "r"}));
-  EXPECT_TRUE(DistinctInitials({"Remove", "rename"}).empty());
-  EXPECT_TRUE(DistinctInitials({"", "OK"}).empty());
 }
 
 TEST(TerminalBoxesTest, ButtonsFromTheWidestAreAllAsWideAsIt) {
@@ -78,11 +71,63 @@ TEST(TerminalBoxesTest, BoxesFitTheWidthGiven) {
     SCOPED_TRACE(columns);
     const auto windowLines = WindowBox(window, columns);
     for (const std::string& line : windowLines)
-      EXPECT_LE(Columns(line), columns) << line;
+      EXPECT_LE(TextColumns(line), columns) << line;
     EXPECT_NE(windowLines[2].find("100%"), std::string::npos);
     EXPECT_EQ(windowLines[2].find("\u2591"), std::string::npos);
     for (const std::string& line : AlertBox(alert, 1, true, columns))
-      EXPECT_LE(Columns(line), columns) << line;
+      EXPECT_LE(TextColumns(line), columns) << line;
+  }
+}
+
+// The columns the C library gives, which terminals draw by too.
+TEST(TerminalTextTest, ColumnsAreTheCLibrarys) {
+  struct Case {
+    const char* text;
+    int columns;
+  } cases[] = {
+      {"\U0001F680 launch", 9},             // emoji: two
+      {"\u2615", 2},                        // hot beverage: wide
+      {"\u0928\u092E\u0938\u094D\u0924\u0947", 4},  // virama, vowel sign: none
+      {"\u4e2d\u6587\u5b57\u7b26.txt", 12},
+      {"\u0645\u0644\u0641", 3},            // Arabic
+      {"e\u0301", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TextColumns(c.text), c.columns);
+  }
+}
+
+// Whatever a name holds, every line of its box is as wide as the others.
+TEST(TerminalBoxesTest, BordersStayInLineForNamesInAnyScript) {
+  for (const char* name :
+       {"\U0001F680.txt", "\u2615 coffee", "\u0928\u092E\u0938\u094D\u0924\u0947",
+        "\u4e2d\u6587\u5b57\u7b26.txt", "\u0645\u0644\u0641.txt",
+        "Ein_sehr_langer_Dateiname_der_nicht_passt_und_weiter_geht.txt"}) {
+    SCOPED_TRACE(name);
+    WindowSnapshot window;
+    window.title = name;
+    window.frame = BRect(0, 0, 199, 59);
+    ViewState label;
+    label.kind = ViewState::kString;
+    label.frame = BRect(65, 0, 195, 20);
+    label.text = name;
+    window.views.push_back(label);
+    const std::vector<std::string> lines = WindowBox(window, 30);
+    // Cut names end in an ellipsis where the label ends.
+    if (TextColumns(name) > 20) {
+      EXPECT_NE(lines[1].find("\u2026 \u2502"), std::string::npos) << lines[1];
+    }
+    for (const std::string& line : lines)
+      EXPECT_EQ(TextColumns(line), TextColumns(lines[0])) << line;
+    AlertModel alert;
+    alert.title = name;
+    alert.text = name;
+    alert.buttons = {name, "OK"};
+    std::vector<std::string> box = AlertBox(alert, 1, false, 60);
+    box.pop_back();  // the hint line below the box
+    for (const std::string& line : box)
+      EXPECT_EQ(TextColumns(line), TextColumns(box[0])) << line;
   }
 }
 

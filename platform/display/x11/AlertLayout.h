@@ -25,14 +25,14 @@ struct AlertLayout {
   std::vector<PixelRect> buttons;  // in the alert's order
 };
 
-// Text width of an alert of the usual width.
+// Text width of an alert of the usual width, in the layer's units.
 constexpr int kAlertTextWidth = 310;
+// The default button's outer frame, outside its rectangle, in units.
+constexpr int kDefaultRing = 3;
 
+// In pixels, with `scale` pixels to the layer's unit; `measure` and
+// `lineHeight` are in pixels already.
 AlertLayout LayOutAlert(const AlertModel& alert, const TextMeasure& measure,
-                        int lineHeight);
-
-// The button whose label starts with `key` (case-insensitive), or -1,
-// also when two labels start alike.
-int32 ButtonForInitial(const std::vector<std::string>& labels, char32_t key);
+                        int lineHeight, double scale = 1);
 
 }  // namespace BPrivate

@@ -18,25 +18,6 @@ int TenEach(std::string_view text) {
   return width;
 }
 
-TEST(ButtonForInitialTest, ChoosesByFirstLetterOnlyWhenInitialsDiffer) {
-  const std::vector<std::string> confirm{"Cancel", "Remove"};
-  const std::vector<std::string> about{"Register", "Homepage", "Godspeed"};
-  const std::vector<std::string> alike{"Remove", "rename"};
-  struct Case {
-    const std::vector<std::string>* labels;
-    char32_t key;
-    int32 index;
-  } cases[] = {
-      {&confirm, 'c', 0}, {&confirm, 'R', 1}, {&confirm, 'x', -1},
-      {&about, 'g', 2},   {&about, 'h', 1},   {&alike, 'r', -1},
-      {&confirm, 0, -1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ButtonForInitial(*c.labels, c.key), c.index)
-        << static_cast<uint32>(c.key);
-  }
-}
-
 TEST(LayOutAlertTest, ButtonsSitBottomRightInOrderAndTheWindowFitsTheText) {
   AlertModel alert;
   alert.text = std::string(100, 'x');  // 1000 px: four lines of 310

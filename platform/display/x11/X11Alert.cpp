@@ -32,12 +32,46 @@ PixelRect Centred(const AlertLayout& layout, const X11Context& context) {
           layout.height};
 }
 
-// The character a key stands for, or 0.
+// The character a key stands for, or 0. Latin-1 keysyms are their code
+// points; others carry theirs under 0x01000000; the keypad's digits
+// count as digits.
 char32_t KeyCharacter(KeySym symbol) {
+  if (symbol >= XK_KP_0 && symbol <= XK_KP_9)
+    return static_cast<char32_t>('0' + (symbol - XK_KP_0));
+  if (symbol == XK_KP_Space) return ' ';
   if (symbol >= 0x20 && symbol < 0x100) return static_cast<char32_t>(symbol);
   if ((symbol & 0xFF000000) == 0x01000000)
     return static_cast<char32_t>(symbol & 0x00FFFFFF);
   return 0;
+}
+
+// The alert key an X key is, if any.
+bool ToAlertKey(KeySym symbol, unsigned int state, AlertKey* key) {
+  switch (symbol) {
+    case XK_Return:
+    case XK_KP_Enter: *key = {AlertKey::kEnter, 0}; return true;
+    case XK_Escape: *key = {AlertKey::kEscape, 0}; return true;
+    case XK_Tab:
+      *key = {(state & ShiftMask) != 0 ? AlertKey::kPrevious : AlertKey::kNext,
+              0};
+      return true;
+    case XK_ISO_Left_Tab:
+    case XK_Left:
+    case XK_KP_Left:
+    case XK_Up:
+    case XK_KP_Up: *key = {AlertKey::kPrevious, 0}; return true;
+    case XK_Right:
+    case XK_KP_Right:
+    case XK_Down:
+    case XK_KP_Down: *key = {AlertKey::kNext, 0}; return true;
+    default: break;
+  }
+  // Ctrl and Alt make shortcuts of other programs, not choices.
+  if ((state & (ControlMask | Mod1Mask)) != 0) return false;
+  const char32_t c = KeyCharacter(symbol);
+  if (c == 0) return false;
+  *key = {AlertKey::kCharacter, c};
+  return true;
 }
 
 }  // namespace
@@ -50,7 +84,8 @@ std::unique_ptr<X11Alert> X11Alert::Make(X11Context& context,
   };
   XftFont* font = context.Font();
   AlertLayout layout =
-      LayOutAlert(alert, measure, font->ascent + font->descent + 2);
+      LayOutAlert(alert, measure, font->ascent + font->descent + 2,
+                  context.Scale());
   return std::unique_ptr<X11Alert>(
       new X11Alert(context, alert, std::move(layout), std::move(answer)));
 }
@@ -62,7 +97,7 @@ X11Alert::X11Alert(X11Context& context, const AlertModel& alert,
       fAlert(alert),
       fLayout(std::move(layout)),
       fAnswer(std::move(answer)),
-      fFocus(static_cast<int32>(fAlert.buttons.size()) - 1) {
+      fChoice(fAlert.buttons) {
   SetTitle(fAlert.title);
   PublishButtons();
   Redraw();
@@ -94,41 +129,21 @@ void X11Alert::OnMap(const XEvent&) {
 }
 
 void X11Alert::OnKeyPress(const XEvent& event) {
-  XKeyEvent key = event.xkey;
+  XKeyEvent xkey = event.xkey;
   char text[8];
   KeySym symbol = NoSymbol;
-  XLookupString(&key, text, sizeof text, &symbol, nullptr);
-  switch (symbol) {
-    case XK_Return:
-    case XK_KP_Enter:
-    case XK_space:
-      Answer(fFocus);
-      return;
-    case XK_Escape:
-      Answer(-1);
-      return;
-    case XK_Tab:
-      MoveFocus((key.state & ShiftMask) != 0 ? -1 : 1);
-      return;
-    case XK_ISO_Left_Tab:
-    case XK_Left:
-      MoveFocus(-1);
-      return;
-    case XK_Right:
-      MoveFocus(1);
-      return;
-    default:
-      break;
-  }
-  if ((key.state & (ControlMask | Mod1Mask)) != 0) return;
-  int32 index = ButtonForInitial(fAlert.buttons, KeyCharacter(symbol));
-  if (index >= 0) Answer(index);
+  XLookupString(&xkey, text, sizeof text, &symbol, nullptr);
+  AlertKey key;
+  if (ToAlertKey(symbol, xkey.state, &key)) Press(key);
 }
 
-void X11Alert::MoveFocus(int32 step) {
-  int32 count = static_cast<int32>(fAlert.buttons.size());
-  fFocus = (fFocus + step + count) % count;
-  Redraw();
+void X11Alert::Press(const AlertKey& key) {
+  const int32 focus = fChoice.Focus();
+  if (fChoice.Press(key)) {
+    Answer(fChoice.Answer());
+  } else if (fChoice.Focus() != focus) {
+    Redraw();
+  }
 }
 
 int32 X11Alert::ButtonAt(int x, int y) const {
@@ -149,7 +164,8 @@ void X11Alert::OnButtonRelease(const XEvent& event) {
   int32 pressed = fPressed;
   fPressed = -1;
   if (ButtonAt(event.xbutton.x, event.xbutton.y) == pressed) {
-    Answer(pressed);
+    fChoice.Choose(pressed);
+    Answer(fChoice.Answer());
   } else {
     Redraw();
   }
@@ -159,7 +175,9 @@ void X11Alert::Paint(X11Painter& painter) {
   painter.FillRect({0, 0, Width(), Height()}, kPanelColor);
   if (!fLayout.strip.IsEmpty()) {
     painter.FillRect(fLayout.strip, kStripColor);
-    painter.FillRect({fLayout.strip.Right() - 1, 0, 1, Height()}, kStripEdge);
+    const int edge = painter.Px(1);
+    painter.FillRect({fLayout.strip.Right() - edge, 0, edge, Height()},
+                     kStripEdge);
     PaintAlertIcon(painter, fAlert.type, fLayout.icon);
   }
   for (size_t i = 0; i < fLayout.lines.size(); ++i) {
@@ -175,21 +193,22 @@ void X11Alert::PaintButton(X11Painter& painter, int32 index) const {
   const PixelRect& r = fLayout.buttons[static_cast<size_t>(index)];
   bool isDefault = index == static_cast<int32>(fLayout.buttons.size()) - 1;
   if (isDefault) {
-    PixelRect ring = r.Inset(-3);
+    PixelRect ring = r.Inset(-painter.Px(kDefaultRing));
     painter.Bevel(ring, kButtonShadow, kWhite);
-    painter.StrokeRect(ring.Inset(1), kStripColor, 2);
+    painter.StrokeRect(ring.Inset(painter.Px(1)), kStripColor, 2);
   }
   painter.FillRect(r, index == fPressed ? kButtonPressed : kButtonFace);
   painter.StrokeRect(r, kFrame, isDefault ? 2 : 1);
-  PixelRect face = r.Inset(isDefault ? 2 : 1);
+  PixelRect face = r.Inset(painter.Px(isDefault ? 2 : 1));
   if (index != fPressed) painter.Bevel(face, kWhite, kButtonShadow);
   const std::string& label = fAlert.buttons[static_cast<size_t>(index)];
   int width = painter.TextWidth(label);
   int x = r.x + (r.width - width) / 2;
   int baseline = painter.CentredBaseline(r);
   painter.DrawText(x, baseline, label, kBlack);
-  if (index == fFocus)
-    painter.FillRect({x, baseline + 2, width, 1}, kFocusMark);
+  if (index == fChoice.Focus())
+    painter.FillRect({x, baseline + painter.Px(2), width, painter.Px(1)},
+                     kFocusMark);
 }
 
 }  // namespace BPrivate

@@ -2,17 +2,16 @@
 // strip at the left, the text wrapped to the alert's width, the buttons
 // at the bottom right with the last (default) one framed thicker.
 //
-// Choosing: a click on a button; Enter (or space) for the focused one,
-// at first the default; Tab and Shift-Tab (or the arrows) move the focus;
-// the first letter of a label when the labels' initials differ. Escape
-// and the window manager's close request answer -1: the alert was
-// dismissed without a button, which no caller takes as a yes.
+// Choosing: a click on a button, or the keys AlertChoice reads (the
+// same as on every display); the window manager's close request
+// dismisses, as Escape does.
 //
 // The answer goes to a promise that the alert's caller waits on; an alert
 // destroyed unanswered (the display shutting down) answers -1. Display
 // thread only.
 #pragma once
 
+#include "display/AlertChoice.h"
 #include "display/Display.h"
 #include "display/x11/AlertLayout.h"
 #include "display/x11/X11Surface.h"
@@ -44,8 +43,9 @@ class X11Alert : public X11Surface {
   X11Alert(X11Context& context, const AlertModel& alert, AlertLayout layout,
            std::promise<int32> answer);
 
+  // Sends the answer once; later calls do nothing.
   void Answer(int32 index);
-  void MoveFocus(int32 step);
+  void Press(const AlertKey& key);
   int32 ButtonAt(int x, int y) const;
   void PublishButtons();
   void PaintIcon(X11Painter& painter) const;
@@ -55,7 +55,7 @@ class X11Alert : public X11Surface {
   AlertLayout fLayout;
   std::promise<int32> fAnswer;
   bool fAnswered = false;
-  int32 fFocus;
+  AlertChoice fChoice;
   int32 fPressed = -1;
 };
 

@@ -1,18 +1,16 @@
 #include "display/x11/X11Context.h"
 
 #include "display/DisplayText.h"
+#include "display/x11/X11Scale.h"
+
+#include <cmath>
 
 namespace BPrivate {
 
 namespace {
 
-// The platform's plain font: a clear sans, narrow enough that the
-// platform's layouts (a caption of 60 pixels for "Removing...") fit.
-constexpr const char* kFontNames[] = {
-    "DejaVu Sans Condensed:pixelsize=11",
-    "sans-serif:condensed:pixelsize=11",
-    "fixed",
-};
+// The plain font's size at the base scale, in pixels.
+constexpr int kFontPixels = 11;
 
 // Xlib's default handler ends the process on any protocol error. A
 // window that went away between a request and its reply (a focus on a
@@ -33,15 +31,10 @@ std::unique_ptr<X11Context> X11Context::Open(std::string* error) {
   }
   XSetErrorHandler(IgnoreXError);
   context->fScreen = DefaultScreen(context->fDisplay);
-  for (const char* name : kFontNames) {
-    context->fFont =
-        XftFontOpenName(context->fDisplay, context->fScreen, name);
-    if (context->fFont != nullptr) break;
-  }
-  if (context->fFont == nullptr) {
-    *error = "no font can be opened through fontconfig";
-    return nullptr;
-  }
+  context->fScale = ReadScale(context->fDisplay);
+  context->fFonts = X11Fonts::Open(context->fDisplay, context->fScreen,
+                                   context->Px(kFontPixels), error);
+  if (context->fFonts == nullptr) return nullptr;
   context->fGc = XCreateGC(context->fDisplay, context->Root(), 0, nullptr);
   context->fAtoms = X11Atoms::Intern(context->fDisplay);
   return context;
@@ -52,17 +45,16 @@ X11Context::~X11Context() {
   for (auto& [key, color] : fColors)
     XftColorFree(fDisplay, GetVisual(), GetColormap(), &color);
   if (fGc != nullptr) XFreeGC(fDisplay, fGc);
-  if (fFont != nullptr) XftFontClose(fDisplay, fFont);
+  fFonts.reset();
   XCloseDisplay(fDisplay);
 }
 
+int X11Context::Px(double length) const {
+  return static_cast<int>(std::lround(length * fScale));
+}
+
 int X11Context::TextWidth(std::string_view text) const {
-  std::string clean = Sanitize(text);
-  XGlyphInfo extents{};
-  XftTextExtentsUtf8(fDisplay, fFont,
-                     reinterpret_cast<const FcChar8*>(clean.data()),
-                     static_cast<int>(clean.size()), &extents);
-  return extents.xOff;
+  return fFonts->Width(Sanitize(text));
 }
 
 const XftColor& X11Context::ColorFor(rgb_color color) {

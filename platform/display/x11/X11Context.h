@@ -1,12 +1,13 @@
 // X11Context: the display thread's connection to the X server, with
-// what every window drawn on it shares: the screen, the font, a GC, the
-// atoms and the colours allocated so far.
+// what every window drawn on it shares: the screen, its scale, the
+// fonts, a GC, the atoms and the colours allocated so far.
 //
 // Threading: made by OpenX11Display, then handed to the display thread,
 // which alone uses it (Xft is not thread-safe) and destroys it.
 #pragma once
 
 #include "display/x11/X11Atoms.h"
+#include "display/x11/X11Fonts.h"
 
 #include <GraphicsDefs.h>
 
@@ -38,11 +39,17 @@ class X11Context {
   int Depth() const { return DefaultDepth(fDisplay, fScreen); }
   int ScreenWidth() const { return DisplayWidth(fDisplay, fScreen); }
   int ScreenHeight() const { return DisplayHeight(fDisplay, fScreen); }
-  XftFont* Font() const { return fFont; }
+  // Screen pixels per unit of the layer's coordinates (X11Scale.h).
+  double Scale() const { return fScale; }
+  // `length` in the layer's units as whole screen pixels.
+  int Px(double length) const;
+  X11Fonts& Fonts() const { return *fFonts; }
+  // The plain font, whose metrics every line of text takes.
+  XftFont* Font() const { return fFonts->Plain(); }
   GC Gc() const { return fGc; }
   const X11Atoms& Atoms() const { return fAtoms; }
 
-  // The advance of `text` in the font, as Sanitize makes it.
+  // The advance of `text` in the fonts, as Sanitize makes it.
   int TextWidth(std::string_view text) const;
 
   // The colour as Xft wants it; allocated once, kept until the end.
@@ -53,7 +60,8 @@ class X11Context {
 
   ::Display* fDisplay = nullptr;
   int fScreen = 0;
-  XftFont* fFont = nullptr;
+  double fScale = 1;
+  std::unique_ptr<X11Fonts> fFonts;
   GC fGc = nullptr;
   X11Atoms fAtoms;
   std::unordered_map<uint32_t, XftColor> fColors;

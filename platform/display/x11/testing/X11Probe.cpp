@@ -151,15 +151,6 @@ rgb_color X11Probe::PixelAt(int x, int y) {
   return color;
 }
 
-bool X11Probe::SavePng(const PixelRect& area, const std::string& path) {
-  XSync(fDisplay, False);
-  char geometry[64];
-  std::snprintf(geometry, sizeof geometry, "%dx%d+%d+%d", area.width,
-                area.height, area.x, area.y);
-  return RunProgram({"import", "-window", "root", "-crop", geometry,
-                     "+repage", path}) == 0;
-}
-
 bool X11Probe::WaitForWindowManager() {
   Window window = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay),
                                       0, 0, 10, 10, 0, 0, 0);

@@ -51,8 +51,6 @@ class X11Probe {
   std::vector<long> Longs(Window window, const char* property);
 
   rgb_color PixelAt(int x, int y);
-  // Writes the screen's `area` to a PNG file (through ImageMagick).
-  bool SavePng(const PixelRect& area, const std::string& path);
 
   // Maps a window and waits until a window manager reparents it.
   bool WaitForWindowManager();

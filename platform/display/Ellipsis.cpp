@@ -1,0 +1,37 @@
+#include "display/Ellipsis.h"
+
+#include "display/CharacterWidth.h"
+
+#include <vector>
+
+namespace BPrivate {
+
+std::string Ellipsize(std::string_view safe, int width,
+                      const TextMeasure& measure) {
+  if (measure(safe) <= width) return std::string(safe);
+  // Where a cut may go; a cut keeps the characters before it.
+  std::vector<size_t> cuts{0};
+  for (size_t at = 0; at < safe.size();) {
+    NextCharacter(safe, &at);
+    cuts.push_back(at);
+  }
+  const auto shortened = [&](size_t cut) {
+    std::string_view kept = safe.substr(0, cut);
+    while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+    return std::string(kept) + std::string(kEllipsis);
+  };
+  if (measure(shortened(0)) > width) return {};
+  // Widths grow with the cut: the last cut that fits, by halving.
+  size_t good = 0, bad = cuts.size() - 1;  // the whole text did not fit
+  while (bad - good > 1) {
+    const size_t middle = good + (bad - good) / 2;
+    if (measure(shortened(cuts[middle])) <= width) {
+      good = middle;
+    } else {
+      bad = middle;
+    }
+  }
+  return shortened(cuts[good]);
+}
+
+}  // namespace BPrivate

@@ -1,0 +1,116 @@
+// Text in any script under a private Xvfb: every character of a name is
+// drawn from a font that has it, never as the missing-glyph box.
+//
+// gtest first: Xlib's macros (None) would break its headers.
+#include <gtest/gtest.h>
+
+#include "XvfbServer.h"
+#include "display/CharacterWidth.h"
+#include "display/DisplayText.h"
+#include "display/x11/X11Fonts.h"
+
+#include <X11/Xutil.h>
+
+#include <string>
+#include <vector>
+
+namespace BPrivate {
+namespace {
+
+using testing::XvfbServer;
+
+// A code point in the last private-use plane: no installed font has it,
+// so it draws as the missing-glyph box.
+constexpr const char* kNoFontHasIt = "\U0010FFFD";
+
+class X11FontsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    fServer = XvfbServer::Start(false, &error);
+    ASSERT_NE(fServer, nullptr) << error;
+    fDisplay = XOpenDisplay(nullptr);
+    ASSERT_NE(fDisplay, nullptr);
+    fFonts = X11Fonts::Open(fDisplay, DefaultScreen(fDisplay), 22, &error);
+    ASSERT_NE(fFonts, nullptr) << error;
+  }
+
+  void TearDown() override {
+    fFonts.reset();
+    if (fDisplay != nullptr) XCloseDisplay(fDisplay);
+    fServer.reset();
+  }
+
+  // The pixels `text` draws as, black on white, one bit per pixel.
+  std::vector<bool> Picture(const std::string& text) {
+    constexpr int kSide = 64;
+    const int screen = DefaultScreen(fDisplay);
+    Visual* visual = DefaultVisual(fDisplay, screen);
+    Colormap colormap = DefaultColormap(fDisplay, screen);
+    Pixmap pixmap =
+        XCreatePixmap(fDisplay, RootWindow(fDisplay, screen), kSide, kSide,
+                      static_cast<unsigned>(DefaultDepth(fDisplay, screen)));
+    XftDraw* draw = XftDrawCreate(fDisplay, pixmap, visual, colormap);
+    XftColor white{}, black{};
+    XRenderColor whiteValue{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    XRenderColor blackValue{0, 0, 0, 0xFFFF};
+    XftColorAllocValue(fDisplay, visual, colormap, &whiteValue, &white);
+    XftColorAllocValue(fDisplay, visual, colormap, &blackValue, &black);
+    XftDrawRect(draw, &white, 0, 0, kSide, kSide);
+    fFonts->Draw(draw, black, 8, 40, text);
+    XImage* image =
+        XGetImage(fDisplay, pixmap, 0, 0, kSide, kSide, AllPlanes, ZPixmap);
+    std::vector<bool> bits;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        bits.push_back((XGetPixel(image, x, y) & 0xFF) < 0x80);
+    XDestroyImage(image);
+    XftColorFree(fDisplay, visual, colormap, &white);
+    XftColorFree(fDisplay, visual, colormap, &black);
+    XftDrawDestroy(draw);
+    XFreePixmap(fDisplay, pixmap);
+    return bits;
+  }
+
+  std::unique_ptr<XvfbServer> fServer;
+  ::Display* fDisplay = nullptr;
+  std::unique_ptr<X11Fonts> fFonts;
+};
+
+TEST_F(X11FontsTest, EveryCharacterOfANameInAnyScriptHasItsGlyph) {
+  const std::vector<bool> box = Picture(kNoFontHasIt);
+  const std::vector<bool> blank = Picture(" ");
+  ASSERT_NE(box, blank) << "the missing glyph draws as nothing";
+  for (const char* name :
+       {"Ein_sehr_langer_Dateiname.txt", "\u4e2d\u6587\u5b57\u7b26.txt",
+        "\u0645\u0644\u0641.txt", "\u0928\u092E\u0938\u094D\u0924\u0947",
+        "\U0001F680\u2615.txt"}) {
+    const std::string safe = Sanitize(name);
+    for (size_t at = 0; at < safe.size();) {
+      const size_t begin = at;
+      const char32_t c = NextCodePoint(safe, &at);
+      const std::string one = safe.substr(begin, at - begin);
+      SCOPED_TRACE(std::string(name) + ": U+" + std::to_string(c));
+      EXPECT_TRUE(XftCharExists(fDisplay, fFonts->FontFor(c), c));
+      // Marks draw nothing of their own alone; the others draw a glyph.
+      const std::vector<bool> drawn = Picture(one);
+      EXPECT_NE(drawn, box);
+      if (c != ' ' && CodePointColumns(c) > 0) {
+        EXPECT_NE(drawn, blank);
+      }
+    }
+    // A whole name is as wide as its characters drawn apart, and the
+    // same the second time (from the cache).
+    const int width = fFonts->Width(safe);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(fFonts->Width(safe), width);
+  }
+}
+
+TEST_F(X11FontsTest, ACharacterNoFontHasFallsBackToThePlainFont) {
+  EXPECT_EQ(fFonts->FontFor(0x10FFFD), fFonts->Plain());
+  EXPECT_EQ(fFonts->FontFor('a'), fFonts->Plain());
+}
+
+}  // namespace
+}  // namespace BPrivate

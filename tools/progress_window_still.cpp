@@ -1,0 +1,36 @@
+// progress-window-still: shows the add-on's own progress window stopped
+// halfway through a removal (a bar at 2 of 4, naming notes.txt), so that
+// tools/screenshots can take its picture; a real removal is over before
+// anything can look at it. Removes nothing. The window quits, as after a
+// run, once standard input closes.
+#include "progressWin.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <OS.h>
+
+#include <unistd.h>
+
+int main() {
+  progressWin* window = new progressWin();
+  window->Show();
+
+  BMessage* total = new BMessage('smax');
+  total->AddFloat("SetMaxValue", 4);
+  window->PostMessage(total);
+  for (int step = 0; step < 2; step++) {
+    BMessage* update = new BMessage('udte');
+    update->AddString("filename", "notes.txt");
+    window->PostMessage(update);
+  }
+
+  char byte;
+  while (read(STDIN_FILENO, &byte, 1) > 0) {
+  }
+
+  thread_id thread = window->Thread();
+  window->PostMessage(B_QUIT_REQUESTED);
+  status_t exitValue;
+  wait_for_thread(thread, &exitValue);
+  return 0;
+}
