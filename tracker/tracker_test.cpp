@@ -211,7 +211,8 @@ TEST_F(TrackerTest, HandsTheAddOnTheSelectionInOrderOnABigStack) {
     EXPECT_EQ(ProbeLines("dir"), std::vector<std::string>{root});
     EXPECT_EQ(ProbeLines("reserved"), std::vector<std::string>{"null"});
     ASSERT_EQ(ProbeLines("stack").size(), 1u);
-    EXPECT_GE(std::stoull(ProbeLines("stack")[0]), 512ull << 20);
+    // A few hundred bytes for each folder level the descriptors allow.
+    EXPECT_GE(std::stoull(ProbeLines("stack")[0]), saved.rlim_max * 608);
     EXPECT_EQ(ProbeLines("nofile"), std::vector<std::string>{"raised"});
     EXPECT_EQ(ProbeLines("thread"), std::vector<std::string>{"layer"});
   }
