@@ -3,7 +3,7 @@
 // that records each request.
 #include "CapturedOutput.h"
 
-#include "app/Launcher.h"
+#include "RecordingLauncher.h"
 
 #include "RecordingDisplay.h"
 #include "ScopedRecordingDisplay.h"
@@ -26,35 +26,6 @@ extern "C" int __real_main();
 
 namespace {
 
-// One request as the roster got it.
-struct LaunchRequest {
-  std::string signature;
-  std::optional<BMessage> message;
-  bool askedForTeam = false;
-};
-
-// Stands in for the layer's launcher: records each request and answers
-// as told, so nothing is started.
-class RecordingLauncher : public BPrivate::Launcher {
- public:
-  status_t Launch(const char* signature, const BMessage* message,
-                  team_id* team) override {
-    LaunchRequest request;
-    request.signature = signature != nullptr ? signature : "(null)";
-    if (message != nullptr) request.message = *message;
-    request.askedForTeam = team != nullptr;
-    requests.push_back(request);
-    return answer;
-  }
-
-  std::vector<LaunchRequest> requests;
-  status_t answer = B_OK;
-};
-
-}  // namespace
-
-namespace {
-
 using BPrivate::AlertModel;
 using BPrivate::RecordedAlert;
 
@@ -74,15 +45,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class AboutBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(be_app, nullptr);
-    auto launcher = std::make_unique<RecordingLauncher>();
-    fLauncher = launcher.get();
-    fPreviousLauncher = BPrivate::SetLauncher(std::move(launcher));
-  }
-  void TearDown() override {
-    BPrivate::SetLauncher(std::move(fPreviousLauncher));
-  }
+  void SetUp() override { ASSERT_EQ(be_app, nullptr); }
 
   // Runs main with the alert answered `answer`; returns main's status.
   // The signature of be_app is taken while the alert is up.
@@ -100,10 +63,7 @@ class AboutBoxTest : public ::testing::Test {
   BPrivate::ScopedRecordingDisplay display;
   std::string appSignature;
   std::string output;
-  RecordingLauncher* fLauncher = nullptr;  // owned by the roster
-
- private:
-  std::unique_ptr<BPrivate::Launcher> fPreviousLauncher;
+  BPrivate::RecordingLauncher launcher;
 };
 
 TEST_F(AboutBoxTest, ShowsTheAboutAlertWithTheApplicationSet) {
@@ -138,7 +98,7 @@ TEST_F(AboutBoxTest, ShowsTheAboutAlertWithTheApplicationSet) {
   EXPECT_EQ(lines[9].substr(lines[9].size() - shown.size()), shown);
   EXPECT_EQ(lines[9].find("https://"), std::string::npos);
 
-  EXPECT_TRUE(fLauncher->requests.empty());
+  EXPECT_TRUE(launcher.Requests().empty());
   EXPECT_EQ(output, "") << "the about box printed something";
 }
 
@@ -156,17 +116,18 @@ TEST_F(AboutBoxTest, EachAnswerLaunchesAtMostOnce) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "answer " << c.answer << ", launch "
                                       << launchAnswer);
-      fLauncher->requests.clear();
-      fLauncher->answer = launchAnswer;
+      launcher.Clear();
+      launcher.SetAnswer(launchAnswer);
       EXPECT_EQ(RunMain(c.answer), 0);
       EXPECT_EQ(be_app, nullptr);
       EXPECT_EQ(output, "");
       if (c.address == nullptr) {
-        EXPECT_TRUE(fLauncher->requests.empty());
+        EXPECT_TRUE(launcher.Requests().empty());
         continue;
       }
-      ASSERT_EQ(fLauncher->requests.size(), 1u);
-      const LaunchRequest& request = fLauncher->requests[0];
+      const std::vector<BPrivate::LaunchRequest> requests = launcher.Requests();
+      ASSERT_EQ(requests.size(), 1u);
+      const BPrivate::LaunchRequest& request = requests[0];
       EXPECT_EQ(request.signature, "application/x-vnd.Be-NPOS");
       EXPECT_FALSE(request.askedForTeam);
       ASSERT_TRUE(request.message.has_value());

@@ -6,7 +6,7 @@
 #include <Alert.h>
 #include <AppDefs.h>
 
-#include "app/PostObserver.h"
+#include "ScopedPostObserver.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -263,9 +263,10 @@ TEST_F(RemovalTest, TheWindowIsNotTouchedOnceItsQuitIsPosted) {
   NotFirstRun();
   tree.File("notes.txt");
   display->QueueAnswer(kRemove);
-  BPrivate::PostObserver previous = BPrivate::SetPostObserver(AwaitQuitLooper);
-  Run({tree.Path("notes.txt")});
-  BPrivate::SetPostObserver(previous);
+  {
+    BPrivate::ScopedPostObserver quitAtOnce(AwaitQuitLooper);
+    Run({tree.Path("notes.txt")});
+  }
   EXPECT_TRUE(display->History(0).back().closed);
   EXPECT_FALSE(tree.Exists("notes.txt"));
 }

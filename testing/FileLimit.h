@@ -20,6 +20,7 @@ class FileLimit {
   bool Ok() const { return fOk; }
   // The soft limit in force while this lives.
   rlim_t Current() const { return fSet.rlim_cur; }
+  rlim_t Hard() const { return fSet.rlim_max; }
 
  private:
   struct rlimit fSaved {};

@@ -177,6 +177,24 @@ void PtySession::Send(const std::string& keys) {
   EXPECT_EQ(n, static_cast<ssize_t>(keys.size())) << "typing failed";
 }
 
+bool PtySession::WaitForClose() {
+  if (fSlave >= 0) {
+    close(fSlave);
+    fSlave = -1;
+  }
+  const auto end = std::chrono::steady_clock::now() + kWaitBound;
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd ready{fMaster, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fMaster, buffer, sizeof buffer);
+    // EIO once the last holder of the far end is gone.
+    if (n <= 0) return n == 0 || errno != EINTR;
+    fRaw.append(buffer, static_cast<size_t>(n));
+  }
+  return false;
+}
+
 int PtySession::Wait() {
   if (fPid <= 0) return -1;
   // The output is read while waiting, so the child never blocks on a

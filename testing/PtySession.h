@@ -41,6 +41,11 @@ class PtySession {
   ::testing::AssertionResult WaitForRaw(const std::string& needle,
                                         size_t from = 0);
   void Send(const std::string& keys);
+  // Reads until no process holds the terminal any more (the child and
+  // whatever it started and left running); false at the wait bound. Our
+  // own hold on the terminal is let go first, so ModesRestored() cannot
+  // be asked after it.
+  bool WaitForClose();
   // Reads to the child's end and collects it: its exit status, or 128 +
   // the signal that ended it. A child still running at the wait bound
   // is killed.

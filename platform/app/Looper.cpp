@@ -10,7 +10,6 @@
 #include <Message.h>
 
 #include "app/LooperLock.h"
-#include "app/LooperPrivate.h"
 #include "app/MessageQueue.h"
 #include "app/PostObserver.h"
 
@@ -174,18 +173,14 @@ BMessage* BLooper::CurrentMessage() const {
              : nullptr;
 }
 
+status_t BLooper::PostMessageNoWait(BMessage* message) {
+  return Post(message, false);
+}
+
 namespace BPrivate {
 
 PostObserver SetPostObserver(PostObserver observer) {
   return sPostObserver.exchange(observer, std::memory_order_acq_rel);
-}
-
-status_t PostMessageNoWait(BLooper* looper, BMessage* message) {
-  if (looper == nullptr) {
-    delete message;
-    return B_BAD_VALUE;
-  }
-  return looper->Post(message, false);
 }
 
 }  // namespace BPrivate

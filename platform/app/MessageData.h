@@ -1,15 +1,17 @@
 // The inside of a BMessage, shared by Message.cpp (adding, finding) and
 // MessageFlatten.cpp (the byte form).
 //
-// A message is made, posted and handled once per removed file, so it is
-// kept flat: the fields in one small vector, every name and string in
-// one byte arena, refs in a vector of their own. Both the first fields
+// A worker thread may make, post and have handled one message for every
+// item it processes, tens of thousands a run, so a message is kept flat:
+// the fields in one small vector, every name and string in one byte
+// arena, refs in a vector of their own. Both the first fields
 // and the first bytes live inline, and a field's first value lives in
 // the field itself, so a message with a field or two and short strings
 // costs one allocation beside the BMessage. A message without fields has
 // no MessageData at all.
 #pragma once
 
+#include "app/BlockRecycler.h"
 #include "app/InlineVector.h"
 
 #include <Entry.h>
@@ -24,6 +26,18 @@
 namespace BPrivate {
 
 struct MessageData {
+  // Recycled like the BMessage that holds it.
+  static void* operator new(size_t size) {
+    return size == sizeof(MessageData) ? BlockRecycler<sizeof(MessageData)>::Take()
+                                       : ::operator new(size);
+  }
+  static void operator delete(void* block, size_t size) {
+    if (size == sizeof(MessageData))
+      BlockRecycler<sizeof(MessageData)>::Give(block);
+    else
+      ::operator delete(block);
+  }
+
   // One value of a field. Strings point into `bytes` (their zero
   // included there, not in `length`); refs index into `refs`.
   union Value {

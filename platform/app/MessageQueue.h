@@ -11,23 +11,23 @@
 // the looper frees handled slots half a queue at a time, so the pusher
 // refills while the looper goes on handling.
 //
-// Cheap posting: a push takes the mutex (uncontended while the looper is
-// busy handling) and signals only when the looper sleeps; the looper
-// signals only when a pusher is waiting for room. A looper faster than
-// its poster would otherwise sleep after every message and be woken by
-// the next, a futex call and a context switch on both sides per message.
-// So before it sleeps the looper watches the size for a short while
-// (SpinForWork), which a steady poster fills in time. The watch is short
-// (at most kMaxSpin) and shrinks while it keeps failing, so an idle or
-// slow poster's looper does not burn a core.
+// Cheap posting: a push takes the mutex, which nobody else holds for
+// long (the looper takes it twice per batch), and makes a system call
+// only to wake a looper that will not look by itself. A looper that has
+// just handled messages expects more: it naps (a timed wait of kNap) and
+// then takes whatever came meanwhile as one batch, so a steady poster
+// wakes nobody. Only a queue three quarters full cuts the nap short,
+// which keeps a fast poster from waiting for room. A nap that brings nothing
+// means the poster has stopped: the looper then sleeps until the next
+// push wakes it, and an idle looper costs nothing. No thread spins.
 //
 // One extra slot holds the quit marker (a null message), so asking a
 // looper to quit never waits for room.
 //
 // Threading: Push and PushQuit from any thread; WaitForBatch, At and
-// Release only from the looper's thread. The ring, the sleeping flag and
-// the counters change under fMutex; fSize is also read without it, by the
-// looper's watch, which takes the mutex before it touches a slot. The
+// Release only from the looper's thread. The ring, the looper's state and
+// the counters change under fMutex; fSize is also read without it, as a
+// hint (Full), never before touching a slot. The
 // destructor wakes pushers that wait for room (they fail with B_CANCELED)
 // and waits until they have left, then deletes every message still
 // queued.
@@ -75,18 +75,21 @@ class MessageQueue {
   bool Full() const { return fSize.load(std::memory_order_relaxed) >= fCapacity; }
   size_t Capacity() const { return fCapacity; }
 
-  // The longest the looper watches for a message before it sleeps: a
-  // few times the gap between a steady poster's messages.
-  static constexpr std::chrono::microseconds kMaxSpin{50};
+  // How long a looper that has just been busy waits for more before it
+  // looks again: the longest a message waits unseen behind a steady
+  // poster, far below what a person or a frame of the display can tell.
+  static constexpr std::chrono::milliseconds kNap{4};
 
  private:
-  using Clock = std::chrono::steady_clock;
+  enum class LooperState {
+    kAwake,    // handling, or about to look at the queue
+    kNapping,  // will look again after kNap by itself
+    kAsleep,   // looks only when woken
+  };
 
-  // Watches fSize until a message comes or fSpinLimit from `start`.
-  void SpinForWork(Clock::time_point start);
-  // Adapts fSpinLimit after a sleep that began at `idleSince`.
-  void LearnFromSleep(Clock::time_point idleSince);
-  void WakeLooper();  // with fMutex held
+  // With fMutex held, after a message went in: wakes the looper if it
+  // would not look by itself, or if the queue fills up.
+  void WakeLooperIfNeeded(size_t size, bool urgent);
 
   std::mutex fMutex;
   std::condition_variable fMessageArrived;
@@ -97,11 +100,11 @@ class MessageQueue {
   size_t fHead = 0;
   std::atomic<size_t> fSize{0};        // changed under fMutex
   std::atomic<int32> fRoomWaiters{0};  // changed under fMutex
-  bool fLooperWaiting = false;
+  LooperState fLooperState = LooperState::kAwake;
   bool fQuitPushed = false;
   bool fClosed = false;
-  // The looper's thread alone.
-  Clock::duration fSpinLimit = kMaxSpin;
+  // The looper's thread alone: whether its last wait found messages.
+  bool fRecentlyBusy = false;
 };
 
 }  // namespace BPrivate

@@ -3,7 +3,6 @@
 #include <Looper.h>
 #include <Message.h>
 
-#include "app/LooperPrivate.h"
 #include "ThreadState.h"
 #include "Wait.h"
 
@@ -80,6 +79,9 @@ class RecordingLooper : public BLooper {
     ++quitRequests;
     return allowQuit.load();
   }
+
+  // The post a window's close request makes from the display's thread.
+  using BLooper::PostMessageNoWait;
 
   std::function<void(BMessage*)> react;
   std::atomic<bool> allowQuit{true};
@@ -280,9 +282,9 @@ TEST(Looper, AFastPosterIsHeldToTheQueuesCapacity) {
   QuitFromOutside(looper);
 }
 
-// Posts after gaps shorter and longer than the looper watches for work
-// before it sleeps, and bursts in between: each must wake it, whether it
-// is still watching, asleep, or has stopped watching after long gaps.
+// Posts after gaps shorter and longer than the looper naps after work,
+// and bursts in between: each must be handled, whether the looper is
+// napping, asleep, or was woken early by a queue filling up.
 TEST(Looper, EveryPostIsHandledWhateverTheGapBeforeIt) {
   Journal journal;
   auto* looper = new RecordingLooper(&journal, nullptr);
@@ -326,7 +328,7 @@ TEST(Looper, AFullQueueNeverMakesTheLooperOrTheDisplayWait) {
   // The gate's own slot stays taken until it has been handled.
   ASSERT_EQ(looper->PostMessage('gate'), B_OK);
   for (int32 i = 1; i < kCapacity; ++i) ASSERT_EQ(looper->PostMessage('fill'), B_OK);
-  EXPECT_EQ(BPrivate::PostMessageNoWait(looper, new BMessage('disp')), B_WOULD_BLOCK);
+  EXPECT_EQ(looper->PostMessageNoWait(new BMessage('disp')), B_WOULD_BLOCK);
 
   std::atomic<status_t> latePost{B_ERROR};
   std::thread late([&] { latePost = looper->PostMessage('late'); });
@@ -340,7 +342,6 @@ TEST(Looper, AFullQueueNeverMakesTheLooperOrTheDisplayWait) {
   for (const Seen& s : seen) EXPECT_NE(s.what, 'disp');
   QuitFromOutside(looper);
   EXPECT_EQ(destroyed.load(), 1);
-  EXPECT_EQ(BPrivate::PostMessageNoWait(nullptr, new BMessage('none')), B_BAD_VALUE);
 }
 
 TEST(Looper, BeforeRunAFullQueueRefusesInsteadOfWaiting) {

@@ -1,5 +1,6 @@
 #include "storage/DirectoryHandle.h"
 
+#include "storage/FolderAnchor.h"
 #include "support/ErrnoStatus.h"
 
 #include <Entry.h>
@@ -52,6 +53,17 @@ status_t DirectoryHandle::OpenAt(const DirectoryHandle& parent,
 status_t DirectoryHandle::OpenRefParent(
     const entry_ref& ref, std::shared_ptr<DirectoryHandle>* handle) {
   const char* path = ref.directory_path();
+  // The held folder, wherever it stands now. An anchor that is not the
+  // ref's folder (its fields were changed since) is not used.
+  if (const auto& anchor = FolderAnchor::Of(ref);
+      anchor && anchor->Device() == ref.device &&
+      anchor->Node() == ref.directory) {
+    UniqueFd fd(::openat(anchor->Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.IsValid()) return status_for_last_errno();
+    // No known path: the remembered one may be stale now.
+    *handle = std::make_shared<DirectoryHandle>(std::move(fd));
+    return B_OK;
+  }
   if (!path || !*path) return B_ENTRY_NOT_FOUND;
   UniqueFd fd(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.IsValid())
@@ -98,46 +110,67 @@ void DirectoryHandle::DropBuffer() {
   fNextRecord = 0;
 }
 
-status_t DirectoryHandle::Next(char* name, uint8* type) {
+status_t DirectoryHandle::Fill() {
+  // The kernel writes into scratch space on the stack; only the names
+  // worth keeping go to the heap, packed and sized to fit. A walk that
+  // goes down into an entry leaves this level holding just the names it
+  // has not given out yet, not a whole read buffer: in a chain of
+  // folders the kernel often yields the one child before "." or "..".
+  alignas(KernelDirent) std::byte scratch[kReadSize];
   for (;;) {
-    if (fNextRecord >= fFilled) {
-      if (!fBuffer)
-        fBuffer = std::make_unique_for_overwrite<std::byte[]>(kBufferSize);
-      // glibc 2.36 has no wrapper. Reads on from the descriptor's offset,
-      // which the kernel keeps right across unlinks in the folder.
-      long got = ::syscall(SYS_getdents64, fFd.Get(), fBuffer.get(), kBufferSize);
-      if (got <= 0) {
-        status_t status =
-            got == 0 ? B_ENTRY_NOT_FOUND : status_for_last_errno();
-        DropBuffer();
-        return status;
+    // glibc 2.36 has no wrapper. Reads on from the descriptor's offset,
+    // which the kernel keeps right across unlinks in the folder.
+    long got = ::syscall(SYS_getdents64, fFd.Get(), scratch, sizeof scratch);
+    if (got <= 0) return got == 0 ? B_ENTRY_NOT_FOUND : status_for_last_errno();
+    const size_t filled = static_cast<size_t>(got);
+    // Packed in place, one byte of type, one of length, then the name:
+    // never longer than the kernel's record, so it never overtakes the
+    // record being read.
+    std::byte* packed = scratch;
+    size_t kept = 0;
+    for (size_t at = 0; at < filled;) {
+      const std::byte* record = scratch + at;
+      const auto length =
+          FieldAt<uint16_t>(record, offsetof(KernelDirent, reclen));
+      if (length <= kNameOffset || length > filled - at) {
+        errno = EIO;  // for a caller that wants errno, as after getdents
+        return B_IO_ERROR;  // not what the kernel writes
       }
-      fFilled = static_cast<size_t>(got);
-      fNextRecord = 0;
+      at += length;
+      const char* found = reinterpret_cast<const char*>(record + kNameOffset);
+      const size_t nameLength = ::strnlen(
+          found, std::min<size_t>(length - kNameOffset, B_FILE_NAME_LENGTH - 1));
+      if (nameLength == 0 || IsDotOrDotDot(found)) continue;
+      const auto kind = FieldAt<uint8_t>(record, offsetof(KernelDirent, type));
+      std::memmove(packed + kept + 2, found, nameLength);
+      packed[kept] = static_cast<std::byte>(kind);
+      packed[kept + 1] = static_cast<std::byte>(nameLength);
+      kept += 2 + nameLength;
     }
-    const std::byte* record = fBuffer.get() + fNextRecord;
-    const auto length =
-        FieldAt<uint16_t>(record, offsetof(KernelDirent, reclen));
-    if (length <= kNameOffset || length > fFilled - fNextRecord) {
-      DropBuffer();
-      return B_IO_ERROR;  // not what the kernel writes
-    }
-    fNextRecord += length;
-    const char* found = reinterpret_cast<const char*>(record + kNameOffset);
-    const size_t nameLength = ::strnlen(
-        found, std::min<size_t>(length - kNameOffset, B_FILE_NAME_LENGTH - 1));
-    const bool skip = IsDotOrDotDot(found);
-    if (!skip) {
-      *type = FieldAt<uint8_t>(record, offsetof(KernelDirent, type));
-      std::memcpy(name, found, nameLength);
-      name[nameLength] = '\0';
-    }
-    // Given out whole: a walk that now goes down into this entry keeps
-    // no buffer at this level.
-    if (fNextRecord >= fFilled) DropBuffer();
-    if (skip) continue;
+    if (kept == 0) continue;  // only . and ..
+    fBuffer = std::make_unique_for_overwrite<std::byte[]>(kept);
+    std::memcpy(fBuffer.get(), packed, kept);
+    fFilled = kept;
+    fNextRecord = 0;
     return B_OK;
   }
+}
+
+status_t DirectoryHandle::Next(char* name, uint8* type) {
+  if (fNextRecord >= fFilled) {
+    DropBuffer();
+    if (status_t status = Fill(); status != B_OK) return status;
+  }
+  const std::byte* record = fBuffer.get() + fNextRecord;
+  const size_t nameLength = static_cast<size_t>(record[1]);
+  *type = static_cast<uint8>(record[0]);
+  std::memcpy(name, record + 2, nameLength);
+  name[nameLength] = '\0';
+  fNextRecord += 2 + nameLength;
+  // Given out whole: a walk that now goes down into this entry keeps
+  // no buffer at this level.
+  if (fNextRecord >= fFilled) DropBuffer();
+  return B_OK;
 }
 
 status_t DirectoryHandle::Rewind() {

@@ -1,12 +1,12 @@
 // DirectoryHandle: one open folder, shared by the BDirectory that reads
 // it and by every BEntry it yields (and kept alive by the last of them).
 //
-// It owns a single descriptor, read with getdents64 into a small buffer
-// of its own, so a walk holds one descriptor per open level and no entry
-// holds one of its own. The buffer lives only while it holds entries not
-// yet given out: the entry given out is copied aside first, so a level
-// that recursion has left open keeps no buffer (a libc DIR stream keeps
-// 32 KiB per level, which a deep walk multiplies by its depth). Entries
+// It owns a single descriptor, read with getdents64, so a walk holds one
+// descriptor per open level and no entry holds one of its own. Of each
+// read it keeps only the names not yet given out, packed, and only while
+// there are any: a level that recursion has left open holds its
+// remaining names and nothing more (a libc DIR stream keeps 32 KiB per
+// level, which a deep walk multiplies by its depth). Entries
 // use the descriptor only for *at calls, which any thread may make at
 // once; the reading (Next, Rewind) belongs to one thread at a time, the
 // one that uses the BDirectory.
@@ -43,9 +43,10 @@ class DirectoryHandle {
   // a folder swapped for a symbolic link is refused, never entered.
   static status_t OpenAt(const DirectoryHandle& parent, const char* name,
                          std::shared_ptr<DirectoryHandle>* handle);
-  // Opens the folder a ref's entry lives in: the ref's directory path,
-  // accepted only when the folder there is still the ref's device and
-  // node (B_ENTRY_NOT_FOUND otherwise).
+  // Opens the folder a ref's entry lives in: the folder the ref holds,
+  // wherever it stands now; for a ref that holds none, the ref's
+  // directory path, accepted only when the folder there is still the
+  // ref's device and node (B_ENTRY_NOT_FOUND otherwise).
   static status_t OpenRefParent(const entry_ref& ref,
                                 std::shared_ptr<DirectoryHandle>* handle);
 
@@ -55,7 +56,8 @@ class DirectoryHandle {
   // Entries already given may be removed meanwhile: the reading keeps its
   // place (getdents goes on from the descriptor's offset whatever was
   // unlinked). Fills `name` (B_FILE_NAME_LENGTH bytes) and `type` (a
-  // dirent d_type, DT_UNKNOWN when the file system gives none).
+  // dirent d_type, DT_UNKNOWN when the file system gives none). On a
+  // failure other than the end, errno says what failed.
   status_t Next(char* name, uint8* type);
   status_t Rewind();
 
@@ -67,16 +69,19 @@ class DirectoryHandle {
 
  private:
   void DropBuffer();
+  // Reads the next names into fBuffer; B_ENTRY_NOT_FOUND at the end.
+  status_t Fill();
 
   // What one getdents64 call may fill: a couple of hundred short names,
   // so a wide folder costs few calls (a wide walk is as fast with this as
-  // with 32 KiB), and it is freed as soon as it is used up.
-  static constexpr size_t kBufferSize = 8192;
+  // with 32 KiB). Scratch space on the reading thread's stack, for the
+  // length of one read.
+  static constexpr size_t kReadSize = 8192;
 
   const UniqueFd fFd;
   const std::string fKnownPath;
-  std::unique_ptr<std::byte[]> fBuffer;  // only while it holds entries
-  size_t fFilled = 0;                    // bytes the last read gave
+  std::unique_ptr<std::byte[]> fBuffer;  // only while it holds names
+  size_t fFilled = 0;                    // bytes of packed names
   size_t fNextRecord = 0;                // where the next one starts
 };
 

@@ -9,13 +9,14 @@ struct X11Atoms {
   Atom wmProtocols = None;
   Atom wmDeleteWindow = None;
   Atom netWmName = None;
+  Atom netWmPid = None;
+  Atom netWmIcon = None;
   Atom utf8String = None;
   Atom motifWmHints = None;
   Atom netWmAllowedActions = None;
   Atom netWmWindowType = None;
   Atom netWmWindowTypeNormal = None;
   Atom netWmWindowTypeDialog = None;
-  Atom netWmWindowTypeUtility = None;
   Atom netWmActionMove = None;
   Atom netWmActionResize = None;
   Atom netWmActionMinimize = None;

@@ -1,39 +1,32 @@
 #include "display/x11/X11Window.h"
 
-#include "app/LooperPrivate.h"
 #include "display/x11/ViewPainter.h"
 
-#include <AppDefs.h>
-#include <Message.h>
-
 #include <X11/Xutil.h>
+
+#include <cmath>
 
 namespace BPrivate {
 
 X11Window::X11Window(X11Context& context, std::shared_ptr<WindowModel> model,
                      const WindowSnapshot& first)
-    : X11Surface(context, PixelRect::FromRect(first.frame), first.type,
-                 first.flags),
+    : X11Surface(context, PixelRect::FromRect(first.frame, context.Scale()),
+                 first.type, first.flags),
       fModel(std::move(model)),
       fKnown(first.frame) {
-  fState.title = first.title;
-  fState.flags = first.flags;
-  fState.frame = first.frame;
   SetTitle(first.title);
   Apply(first);
 }
 
 void X11Window::Apply(const WindowSnapshot& state) {
-  if (state.title != fState.title) SetTitle(state.title);
-  if (state.flags != fState.flags) SetFlags(state.flags);
-  PixelRect wanted = PixelRect::FromRect(state.frame);
-  PixelRect known = PixelRect::FromRect(fKnown);
-  if (wanted.width != known.width || wanted.height != known.height)
-    Resize(wanted.width, wanted.height);
-  if (wanted.x != known.x || wanted.y != known.y)
-    Move(wanted.x, wanted.y);
+  // A window's title, flags and size are fixed when it is made; only its
+  // place, its views and whether it shows change.
+  const double scale = Context().Scale();
+  PixelRect wanted = PixelRect::FromRect(state.frame, scale);
+  PixelRect known = PixelRect::FromRect(fKnown, scale);
+  if (wanted.x != known.x || wanted.y != known.y) Move(wanted.x, wanted.y);
   fKnown = state.frame;
-  fState = state;
+  fViews = state.views;
   Redraw();
   if (state.visible && !fMapped) {
     XMapRaised(Connection(), Id());
@@ -45,7 +38,7 @@ void X11Window::Apply(const WindowSnapshot& state) {
 }
 
 void X11Window::Paint(X11Painter& painter) {
-  PaintViews(painter, fState.views, {0, 0, Width(), Height()});
+  PaintViews(painter, fViews, {0, 0, Width(), Height()});
 }
 
 void X11Window::OnConfigure(const XEvent&) { TrackPosition(); }
@@ -60,20 +53,23 @@ void X11Window::OnUnmap(const XEvent&) { fViewable = false; }
 void X11Window::TrackPosition() {
   if (!fViewable) return;
   XPoint at = ScreenPosition();
-  PixelRect known = PixelRect::FromRect(fKnown);
+  const double scale = Context().Scale();
+  PixelRect known = PixelRect::FromRect(fKnown, scale);
   if (at.x == known.x && at.y == known.y) return;
+  // Back in the layer's units, whole ones as the frame was made of.
+  const float x = static_cast<float>(std::round(at.x / scale));
+  const float y = static_cast<float>(std::round(at.y / scale));
   std::lock_guard<std::mutex> hold(fModel->lock);
   // A frame the window's side changed since is a move still to be made;
   // it wins over where the window was.
-  if (fModel->frame == fKnown) fModel->frame.OffsetTo(at.x, at.y);
-  fKnown.OffsetTo(at.x, at.y);
+  if (fModel->frame == fKnown) fModel->frame.OffsetTo(x, y);
+  fKnown.OffsetTo(x, y);
 }
 
 void X11Window::OnCloseRequest() {
   if ((Flags() & B_NOT_CLOSABLE) != 0) return;
   std::lock_guard<std::mutex> hold(fModel->lock);
-  if (fModel->target != nullptr)
-    PostMessageNoWait(fModel->target, new BMessage(B_QUIT_REQUESTED));
+  if (fModel->requestClose) fModel->requestClose();
 }
 
 }  // namespace BPrivate
