@@ -2,6 +2,8 @@
 
 #include "display/Displays.h"
 #include "display/terminal/TerminalKeys.h"
+#include "display/terminal/TerminalKind.h"
+#include "display/terminal/TerminalPlain.h"
 #include "display/terminal/TerminalSignals.h"
 #include "display/WindowModel.h"
 
@@ -69,7 +71,7 @@ TerminalDisplay::TerminalDisplay(UniqueFd tty, UniqueFd wakeRead,
     : fTty(std::move(tty)),
       fWakeRead(std::move(wakeRead)),
       fWakeWrite(std::move(wakeWrite)),
-      fScreen(fTty.Get()) {}
+      fScreen(fTty.Get(), !TerminalCanAddress()) {}
 
 TerminalDisplay::~TerminalDisplay() {
   fStop.store(true);
@@ -169,11 +171,17 @@ void TerminalDisplay::DrawWindows() {
     return;
   }
   fScreen.SetLayer(TerminalScreen::kWindows,
-                   [shown = std::move(shown)](int columns) {
+                   [shown = std::move(shown), plain = fScreen.IsPlain()](
+                       int columns, int) {
                      std::vector<std::string> lines;
-                     for (const WindowSnapshot& window : shown)
+                     for (const WindowSnapshot& window : shown) {
+                       if (plain) {
+                         lines.push_back(PlainWindow(window, columns));
+                         continue;
+                       }
                        for (std::string& line : WindowBox(window, columns))
                          lines.push_back(std::move(line));
+                     }
                      return lines;
                    });
 }
@@ -206,8 +214,11 @@ int32 TerminalDisplay::ChooseButton(const AlertModel& alert) {
   for (;;) {
     fScreen.SetLayer(TerminalScreen::kAlert,
                      [alert, focus = choice.Focus(),
-                      initials = choice.HasInitials()](int columns) {
-                       return AlertBox(alert, focus, initials, columns);
+                      initials = choice.HasInitials(),
+                      plain = fScreen.IsPlain()](int columns, int rows) {
+                       if (plain)
+                         return PlainAlert(alert, focus, initials, columns);
+                       return AlertBox(alert, focus, initials, columns, rows);
                      });
     const KeyPress press = ReadKey(fTty.Get());
     if (press.kind == KeyPress::kEnd) return -1;
