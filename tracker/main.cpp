@@ -2,24 +2,24 @@
 // It loads a Tracker add-on, hands it the paths given as its selection,
 // and calls process_refs on a thread of its own, as the file manager does.
 #include "AddOnImage.h"
+#include "AddOnStack.h"
 #include "CommandLine.h"
+#include "Outcome.h"
 #include "Printable.h"
 #include "Selection.h"
 
 #include <Entry.h>
 #include <OS.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
-
-// Room for the add-on's recursion on the deepest trees (each folder level
-// holds a few hundred bytes); only the pages touched are ever used.
-constexpr size_t kAddOnStackSize = size_t{512} << 20;
 
 struct AddOnCall {
   AddOnImage::process_refs_func processRefs;
@@ -33,19 +33,22 @@ status_t RunAddOn(void* data) {
   return B_OK;
 }
 
-// Each open folder level of a walk holds a descriptor: allow all we may.
-void RaiseOpenFileLimit() {
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 // Every line of ours on standard error starts with the program's name.
 std::string gProgram = "be-tracker";
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", gProgram.c_str(), line.c_str());
+}
+
+// What a removal command says once the run is over. The terminal display
+// gives the terminal back at exit and clears what it drew, lines written
+// meanwhile included; these go out after it, from an exit handler that
+// is registered before the display exists and so runs after it is gone.
+std::vector<std::string> gLastWords;
+
+void SayLastWords() {
+  for (const std::string& line : gLastWords) Say(line);
+  std::fflush(stderr);
 }
 
 int Fail(const std::string& line) {
@@ -60,6 +63,10 @@ int main(int argc, char** argv) {
   std::string error;
   bool parsed = ParseCommandLine(argc, argv, &line, &error);
   gProgram = line.program;
+  // The layer names its own lines (a display's error, an alert written
+  // on standard error) after the program as the C library knows it: in
+  // tool mode, every line of the run then starts with the tool's name.
+  program_invocation_short_name = gProgram.data();
   if (!parsed) return Fail(error);
   if (line.help) {
     std::fputs(UsageText(line).c_str(), stdout);
@@ -77,7 +84,7 @@ int main(int argc, char** argv) {
   AddOnImage addOn;
   if (!addOn.Load(line.addOn, &error)) return Fail(error);
 
-  RaiseOpenFileLimit();
+  std::atexit(SayLastWords);
 
   // The invoking window's folder: ours. The add-on does not use it.
   AddOnCall call{addOn.ProcessRefs(), entry_ref(), selection.Message()};
@@ -85,8 +92,7 @@ int main(int argc, char** argv) {
   if (getcwd(cwd, sizeof cwd) != nullptr)
     get_ref_for_path(cwd, &call.directory);
 
-  thread_id thread = spawn_thread(RunAddOn, "add-on call", B_NORMAL_PRIORITY,
-                                  &call, kAddOnStackSize);
+  thread_id thread = SpawnAddOnThread(RunAddOn, "add-on call", &call);
   if (thread < 0) {
     Say("cannot start the add-on's thread");
     return 1;
@@ -94,5 +100,11 @@ int main(int argc, char** argv) {
   status_t exitValue;
   wait_for_thread(thread, &exitValue);
   addOn.Unload();
-  return 0;
+  if (line.tool.empty()) return 0;
+
+  // A removal command: its status and its last words say what is still
+  // there, since the add-on tells no one.
+  Outcome outcome = CheckOutcome(selection);
+  gLastWords = std::move(outcome.lines);
+  return outcome.status;
 }

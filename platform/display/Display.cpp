@@ -7,9 +7,11 @@
 // display answers any late caller.
 #include "display/Display.h"
 
+#include "display/DisplayText.h"
 #include "display/Displays.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -18,7 +20,7 @@ namespace BPrivate {
 namespace {
 
 void Complain(const std::string& line) {
-  std::fprintf(stderr, "be: %s\n", line.c_str());
+  std::fprintf(stderr, "%s%s\n", ErrorPrefix().c_str(), line.c_str());
 }
 
 // Opens the display named `name`; on failure a line on standard error and
@@ -32,7 +34,7 @@ std::unique_ptr<Display> OpenNamed(const std::string& name) {
   } else if (name == "terminal") {
     display = OpenTerminalDisplay(&error);
   } else {
-    Complain("unknown BE_DISPLAY \"" + name +
+    Complain("unknown BE_DISPLAY \"" + Sanitize(name) +
              "\" (use x11, terminal or none); no display");
     return MakeNoneDisplay();
   }
@@ -77,6 +79,11 @@ Holder& TheHolder() {
 }
 
 }  // namespace
+
+std::string ErrorPrefix() {
+  const char* name = program_invocation_short_name;
+  return Sanitize(name != nullptr && *name != '\0' ? name : "be") + ": ";
+}
 
 Display& TheDisplay() {
   Holder& holder = TheHolder();

@@ -9,6 +9,9 @@
 #include "display/DisplayText.h"
 #include "display/WindowModel.h"
 
+#include <RunRecord.h>
+
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -21,7 +24,8 @@ namespace {
 // lines dropped), the buttons, then that nobody answered. Everything from
 // the caller goes through Sanitize: an alert may quote a file name.
 std::string Describe(const AlertModel& alert) {
-  std::string out = "be: alert";
+  const std::string who = ErrorPrefix();
+  std::string out = who + "alert";
   if (!alert.title.empty()) out += " \"" + Sanitize(alert.title) + "\"";
   out += ", with no display to answer it on:\n";
   std::string_view text = alert.text;
@@ -34,9 +38,11 @@ std::string Describe(const AlertModel& alert) {
   out += "   ";
   for (const std::string& button : alert.buttons)
     out += " [" + Sanitize(button) + "]";
-  out += "\nbe: nobody answered; no button was chosen\n";
+  out += "\n" + who + "nobody answered; no button was chosen\n";
   return out;
 }
+
+std::atomic<int32> gUnanswered{0};
 
 class NoneDisplay final : public Display {
  public:
@@ -49,6 +55,7 @@ class NoneDisplay final : public Display {
     std::lock_guard<std::mutex> hold(writing);
     std::fwrite(lines.data(), 1, lines.size(), stderr);
     std::fflush(stderr);
+    gUnanswered.fetch_add(1, std::memory_order_relaxed);
     return -1;
   }
   void Beep() override {}
@@ -61,3 +68,7 @@ std::unique_ptr<Display> MakeNoneDisplay() {
 }
 
 }  // namespace BPrivate
+
+int32 count_unanswered_alerts() {
+  return BPrivate::gUnanswered.load(std::memory_order_relaxed);
+}

@@ -89,10 +89,25 @@ BRect BWindow::Bounds() const {
   return BRect(0, 0, frame.Width(), frame.Height());
 }
 
+namespace {
+
+constexpr float kCoordinateLimit = 32767.0f;
+
+bool WithinCoordinates(float low, float high) {
+  // Also false for NaN, which fails every comparison.
+  return low >= -kCoordinateLimit && high <= kCoordinateLimit;
+}
+
+}  // namespace
+
 void BWindow::MoveTo(BPoint leftTop) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> hold(fModel->lock);
+    const BRect& frame = fModel->frame;
+    if (!WithinCoordinates(leftTop.x, leftTop.x + frame.Width()) ||
+        !WithinCoordinates(leftTop.y, leftTop.y + frame.Height()))
+      return;
     fModel->frame.OffsetTo(leftTop);
     wake = MarkDirty(*fModel);
   }

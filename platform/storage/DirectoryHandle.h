@@ -43,9 +43,10 @@ class DirectoryHandle {
   // a folder swapped for a symbolic link is refused, never entered.
   static status_t OpenAt(const DirectoryHandle& parent, const char* name,
                          std::shared_ptr<DirectoryHandle>* handle);
-  // Opens the folder a ref's entry lives in: the ref's directory path,
-  // accepted only when the folder there is still the ref's device and
-  // node (B_ENTRY_NOT_FOUND otherwise).
+  // Opens the folder a ref's entry lives in: the folder the ref holds,
+  // wherever it stands now; for a ref that holds none, the ref's
+  // directory path, accepted only when the folder there is still the
+  // ref's device and node (B_ENTRY_NOT_FOUND otherwise).
   static status_t OpenRefParent(const entry_ref& ref,
                                 std::shared_ptr<DirectoryHandle>* handle);
 
@@ -55,7 +56,8 @@ class DirectoryHandle {
   // Entries already given may be removed meanwhile: the reading keeps its
   // place (getdents goes on from the descriptor's offset whatever was
   // unlinked). Fills `name` (B_FILE_NAME_LENGTH bytes) and `type` (a
-  // dirent d_type, DT_UNKNOWN when the file system gives none).
+  // dirent d_type, DT_UNKNOWN when the file system gives none). On a
+  // failure other than the end, errno says what failed.
   status_t Next(char* name, uint8* type);
   status_t Rewind();
 
