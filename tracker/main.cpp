@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,9 @@ int main(int argc, char** argv) {
   // The layer names its own lines (a display's error, an alert written
   // on standard error) after the program as the C library knows it: in
   // tool mode, every line of the run then starts with the tool's name.
-  program_invocation_short_name = gProgram.data();
+  // Kept to the very end: a display may still write after main's objects
+  // are gone.
+  program_invocation_short_name = strdup(gProgram.c_str());
   if (!parsed) return Fail(error);
   if (line.help) {
     std::fputs(UsageText(line).c_str(), stdout);
