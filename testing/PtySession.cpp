@@ -73,8 +73,8 @@ std::string StripEscapes(const std::string& raw) {
   return out;
 }
 
-PtySession::PtySession(unsigned short columns)
-    : fColumns(columns), fModes(FreshModes()) {}
+PtySession::PtySession(unsigned short columns, unsigned short rows)
+    : fColumns(columns), fRows(rows), fModes(FreshModes()) {}
 
 PtySession::~PtySession() {
   if (fPid > 0 && !fReaped) {
@@ -88,7 +88,7 @@ PtySession::~PtySession() {
 
 bool PtySession::Open() {
   winsize size{};
-  size.ws_row = 24;
+  size.ws_row = fRows;
   size.ws_col = fColumns;
   fPid = forkpty(&fMaster, nullptr, &fModes, &size);
   return fPid >= 0;
@@ -109,10 +109,14 @@ bool PtySession::Start(const std::vector<std::string>& argv,
   return fSlave >= 0;
 }
 
-bool PtySession::Fork(const std::function<int()>& body) {
+bool PtySession::Fork(const std::function<int()>& body, const char* term) {
   if (!Open()) return false;
   if (fPid == 0) {
     setenv("XDG_CONFIG_HOME", "/nonexistent-config", 1);
+    if (term != nullptr)
+      setenv("TERM", term, 1);
+    else
+      unsetenv("TERM");
     _exit(body());
   }
   fSlave = open(ptsname(fMaster), O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -20,7 +20,7 @@ namespace qdtest {
 
 class PtySession {
  public:
-  explicit PtySession(unsigned short columns = 80);
+  explicit PtySession(unsigned short columns = 80, unsigned short rows = 24);
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
   ~PtySession();
@@ -30,8 +30,10 @@ class PtySession {
              const std::vector<std::string>& env = {},
              const std::string& cwd = "");
   // Runs `body` in a forked child, which exits with what it returns. The
-  // child's XDG_CONFIG_HOME names a folder that does not exist.
-  bool Fork(const std::function<int()>& body);
+  // child's XDG_CONFIG_HOME names a folder that does not exist, and its
+  // TERM is `term` (unset for null): by default a terminal that can
+  // address its cursor.
+  bool Fork(const std::function<int()>& body, const char* term = "xterm");
 
   // Reads until `text` shows in the output (escape sequences stripped)
   // after the mark, which then moves past it. False when the child ended
@@ -68,6 +70,7 @@ class PtySession {
   bool Reaped();
 
   const unsigned short fColumns;
+  const unsigned short fRows;
   termios fModes{};
   int fMaster = -1;
   int fSlave = -1;

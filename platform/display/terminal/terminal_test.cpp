@@ -349,4 +349,92 @@ TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
   EXPECT_TRUE(child.ModesRestored());
 }
 
+// Terminals that cannot move the cursor get plain lines: the alert's
+// text, its buttons and keys, and after each key that moves the focus
+// only the line saying what Enter chooses; not one escape byte.
+TEST(TerminalPlainTest, AlertsArePlainLinesAnsweredByTheSameKeys) {
+  struct Case {
+    const char* term;
+    std::string keys;
+    int32 expected;
+  } cases[] = {
+      {"dumb", "\t\r", 0},
+      {nullptr, "2", 1},  // TERM unset
+      {"dumb", "\x1b", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term == nullptr ? "(unset)" : c.term);
+    const AlertModel alert = Alert({"Cancel", "Remove"});
+    PtySession child;
+    ASSERT_TRUE(child.Fork([&] { return AlertChild(alert); }, c.term));
+    ASSERT_TRUE(child.WaitForRaw("Enter chooses: Remove"));
+    const std::string& screen = child.Raw();
+    EXPECT_NE(screen.find("Are you sure you want to remove notes.txt?\r\n"),
+              std::string::npos);
+    EXPECT_NE(screen.find("1) Cancel\r\n"), std::string::npos);
+    EXPECT_NE(screen.find("2) Remove\r\n"), std::string::npos);
+    EXPECT_NE(screen.find(kHint), std::string::npos);
+    const size_t before = screen.size();
+    child.Send(c.keys);
+    const int status = child.Wait();
+    EXPECT_EQ(status - 1, c.expected);
+    if (c.keys[0] == '\t') {
+      // Only the changed line came again.
+      EXPECT_EQ(screen.substr(before), "Enter chooses: Cancel\r\n");
+    }
+    EXPECT_EQ(screen.find('\x1b'), std::string::npos);
+    EXPECT_EQ(screen.find("\u2502"), std::string::npos);  // no frame
+    EXPECT_TRUE(child.ModesRestored());
+  }
+}
+
+TEST(TerminalPlainTest, WindowsAreOccasionalPlainLines) {
+  PtySession child;
+  ASSERT_TRUE(child.Fork(WindowChild, "dumb"));
+  ASSERT_TRUE(child.WaitForRaw(" 50%\r\n"));
+  child.Send("\n");
+  child.Send("\n");
+  const int status = child.Wait();
+  EXPECT_EQ(status, 0);
+  const std::string& screen = child.Raw();
+  EXPECT_NE(
+      screen.find("Quelldrop: Removing\u2026 notes\uFFFD[2J.txt 50%\r\n"),
+      std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find('\x1b'), std::string::npos);
+  EXPECT_EQ(Count(screen, "Quelldrop:"), 1u);  // unchanged: written once
+}
+
+// Narrow and short terminals: the buttons go onto rows of their own and
+// stay whole, the keys are still listed; narrower than one button, a
+// line says so and the keys still answer.
+TEST(TerminalNarrowTest, ButtonsWrapBeforeAnythingIsCutAndKeysStillAnswer) {
+  struct Case {
+    unsigned short columns, rows;
+    const char* seen;
+    std::string keys;
+    int32 expected;
+  } cases[] = {
+      {20, 24, "Esc dismisses", "\r", 1},
+      {20, 10, "Tab/Enter/1-2/Esc", "1", 0},  // the short form of the keys
+      {12, 10, "Too narrow", "\x1b[D\r", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    const AlertModel alert = Alert({"Cancel", "Remove"});
+    PtySession child(c.columns, c.rows);
+    ASSERT_TRUE(child.Fork([&] { return AlertChild(alert); }));
+    ASSERT_TRUE(child.WaitForRaw(c.seen)) << child.Raw();
+    const std::string& screen = child.Raw();
+    if (c.columns >= 20) {
+      EXPECT_NE(screen.find("[ \x1b[4mC\x1b[24mancel ]"), std::string::npos);
+      EXPECT_NE(screen.find("\x1b[7m[ \x1b[4mR\x1b[24memove ]\x1b[27m"),
+                std::string::npos);
+    }
+    child.Send(c.keys);
+    const int status = child.Wait();
+    EXPECT_EQ(status - 1, c.expected);
+  }
+}
+
 }  // namespace
