@@ -364,15 +364,15 @@ TEST(TerminalPlainTest, AlertsArePlainLinesAnsweredByTheSameKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term == nullptr ? "(unset)" : c.term);
-    const AlertModel alert = Alert({"Cancel", "Remove"});
+    const AlertModel alert = Alert({"Cancel", "Replace"});
     PtySession child;
     ASSERT_TRUE(child.Fork([&] { return AlertChild(alert); }, c.term));
-    ASSERT_TRUE(child.WaitForRaw("Enter chooses: Remove"));
+    ASSERT_TRUE(child.WaitForRaw("Enter chooses: Replace"));
     const std::string& screen = child.Raw();
-    EXPECT_NE(screen.find("Are you sure you want to remove notes.txt?\r\n"),
+    EXPECT_NE(screen.find("Replace notes.txt?\r\n"),
               std::string::npos);
     EXPECT_NE(screen.find("1) Cancel\r\n"), std::string::npos);
-    EXPECT_NE(screen.find("2) Remove\r\n"), std::string::npos);
+    EXPECT_NE(screen.find("2) Replace\r\n"), std::string::npos);
     EXPECT_NE(screen.find(kHint), std::string::npos);
     const size_t before = screen.size();
     child.Send(c.keys);
@@ -398,11 +398,11 @@ TEST(TerminalPlainTest, WindowsAreOccasionalPlainLines) {
   EXPECT_EQ(status, 0);
   const std::string& screen = child.Raw();
   EXPECT_NE(
-      screen.find("Quelldrop: Removing\u2026 notes\uFFFD[2J.txt 50%\r\n"),
+      screen.find("Sample: Working\u2026 notes\uFFFD[2J.txt 50%\r\n"),
       std::string::npos)
       << screen;
   EXPECT_EQ(screen.find('\x1b'), std::string::npos);
-  EXPECT_EQ(Count(screen, "Quelldrop:"), 1u);  // unchanged: written once
+  EXPECT_EQ(Count(screen, "Sample:"), 1u);  // unchanged: written once
 }
 
 // Narrow and short terminals: the buttons go onto rows of their own and
@@ -421,14 +421,14 @@ TEST(TerminalNarrowTest, ButtonsWrapBeforeAnythingIsCutAndKeysStillAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
-    const AlertModel alert = Alert({"Cancel", "Remove"});
+    const AlertModel alert = Alert({"Cancel", "Replace"});
     PtySession child(c.columns, c.rows);
     ASSERT_TRUE(child.Fork([&] { return AlertChild(alert); }));
     ASSERT_TRUE(child.WaitForRaw(c.seen)) << child.Raw();
     const std::string& screen = child.Raw();
     if (c.columns >= 20) {
       EXPECT_NE(screen.find("[ \x1b[4mC\x1b[24mancel ]"), std::string::npos);
-      EXPECT_NE(screen.find("\x1b[7m[ \x1b[4mR\x1b[24memove ]\x1b[27m"),
+      EXPECT_NE(screen.find("\x1b[7m[ \x1b[4mR\x1b[24meplace ]\x1b[27m"),
                 std::string::npos);
     }
     child.Send(c.keys);
