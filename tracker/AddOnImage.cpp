@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -18,16 +19,37 @@ bool IsFile(const std::string& path) {
 
 AddOnImage::~AddOnImage() { Unload(); }
 
+std::string AddOnImage::InstalledFolder() {
+  // The kernel's name for our file has every link resolved, so a host
+  // reached through a symbolic link still finds its own installation.
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return std::string();
+  std::string folder(self, static_cast<size_t>(n));
+  folder.erase(folder.rfind('/'));
+  // QD_ADDON_DIR_FROM_BIN climbs out of bin/ with "..": take those steps
+  // on the string, which is safe on a path without links in it.
+  std::string rest = QD_ADDON_DIR_FROM_BIN;
+  size_t slash;
+  while (rest.compare(0, 3, "../") == 0 &&
+         (slash = folder.rfind('/')) != std::string::npos && slash > 0) {
+    folder.erase(slash);
+    rest.erase(0, 3);
+  }
+  return folder + "/" + rest;
+}
+
 std::vector<std::string> AddOnImage::SearchFolders() {
   std::vector<std::string> folders;
-  folders.push_back(QD_BUILD_ADDON_DIR);
   const char* data = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
+  // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.
   if (data != nullptr && data[0] == '/')
     folders.push_back(std::string(data) + "/be/add-ons/Tracker");
   else if (home != nullptr && home[0] == '/')
     folders.push_back(std::string(home) + "/.local/share/be/add-ons/Tracker");
-  folders.push_back(QD_INSTALL_ADDON_DIR);
+  std::string installed = InstalledFolder();
+  if (!installed.empty()) folders.push_back(installed);
   return folders;
 }
 

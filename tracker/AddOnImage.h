@@ -1,9 +1,11 @@
 // AddOnImage: a loaded Tracker add-on and its process_refs entry.
 //
 // An add-on is named by a file path (anything with a slash) or by a name
-// looked up in the add-on folders, in order: the build tree's, then
-// $XDG_DATA_HOME/be/add-ons/Tracker, then the install prefix's. The image
-// is unloaded with its owner.
+// looked up in the add-on folders, in order: the user's
+// ($XDG_DATA_HOME/be/add-ons/Tracker), then the one of the installation
+// the host itself belongs to, found from the host's own file, so a moved
+// prefix still finds its add-ons and no build folder is ever searched by
+// an installed host. The image is unloaded with its owner.
 #pragma once
 
 #include <Entry.h>
@@ -30,6 +32,9 @@ class AddOnImage {
 
   // The folders searched for an add-on given by name, in order.
   static std::vector<std::string> SearchFolders();
+  // The add-on folder of the host's own installation (in a build folder,
+  // the build's mirror of it); empty when the host's file is unknown.
+  static std::string InstalledFolder();
 
  private:
   void* fHandle = nullptr;

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "AddOnImage.h"
 #include "Printable.h"
 
 #include <getopt.h>
@@ -159,10 +160,12 @@ std::string UsageText(const CommandLine& line) {
            " [OPTION]... ADD-ON [--] [PATH...]\n"
            "Loads a Tracker add-on and calls it with the PATHs as its\n"
            "selection, in the given order, on a thread of its own; exits 0\n"
-           "once it returned. ADD-ON is a file (a path with a slash) or a\n"
-           "name looked up in the build tree's add-on folder,\n"
-           "$XDG_DATA_HOME/be/add-ons/Tracker and the install prefix's\n"
-           "lib/be/add-ons/Tracker. No PATH: an empty selection.\n";
+           "once it returned. No PATH: an empty selection. ADD-ON is a file\n"
+           "(a path with a slash) or a name looked up in these add-on\n"
+           "folders, in order (the user's, from $XDG_DATA_HOME, or\n"
+           "~/.local/share, then this installation's):\n";
+    for (const std::string& folder : AddOnImage::SearchFolders())
+      text += "  " + Printable(folder) + "\n";
   }
   text += "\nOptions:\n" + OptionLines(tool);
   text += "\nA symbolic link selects the link; a trailing slash names the\n"

@@ -50,5 +50,6 @@ bool Selection::Add(const std::string& path, std::string* error) {
   if (!fSeen.insert({ref.device, ref.directory, ref.name}).second)
     return true;
   if (fMessage.AddRef("refs", &ref) != B_OK) return refuse("cannot be selected");
+  fEntries.push_back({path, ref});
   return true;
 }

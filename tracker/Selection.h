@@ -9,17 +9,25 @@
 // selected adds nothing.
 #pragma once
 
+#include <Entry.h>
 #include <Message.h>
 
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 // The code of a message that hands entries over, as the file manager's.
 constexpr uint32 kRefsReceived = 'RRCV';
 
 class Selection {
  public:
+  // One selected entry: the path as it was given, and its ref.
+  struct Selected {
+    std::string path;
+    entry_ref ref;
+  };
+
   Selection();
 
   // Adds the entry `path` names; on refusal `error` says why in one line
@@ -27,8 +35,10 @@ class Selection {
   bool Add(const std::string& path, std::string* error);
 
   BMessage* Message() { return &fMessage; }
+  const std::vector<Selected>& Entries() const { return fEntries; }
 
  private:
   BMessage fMessage;
+  std::vector<Selected> fEntries;
   std::set<std::tuple<dev_t, ino_t, std::string>> fSeen;
 };

@@ -3,6 +3,7 @@
 // and calls process_refs on a thread of its own, as the file manager does.
 #include "AddOnImage.h"
 #include "CommandLine.h"
+#include "Outcome.h"
 #include "Printable.h"
 #include "Selection.h"
 
@@ -13,7 +14,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,17 @@ void Say(const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", gProgram.c_str(), line.c_str());
 }
 
+// What a removal command says once the run is over. The terminal display
+// gives the terminal back at exit and clears what it drew, lines written
+// meanwhile included; these go out after it, from an exit handler that
+// is registered before the display exists and so runs after it is gone.
+std::vector<std::string> gLastWords;
+
+void SayLastWords() {
+  for (const std::string& line : gLastWords) Say(line);
+  std::fflush(stderr);
+}
+
 int Fail(const std::string& line) {
   Say(line);
   return 2;
@@ -78,6 +92,7 @@ int main(int argc, char** argv) {
   if (!addOn.Load(line.addOn, &error)) return Fail(error);
 
   RaiseOpenFileLimit();
+  std::atexit(SayLastWords);
 
   // The invoking window's folder: ours. The add-on does not use it.
   AddOnCall call{addOn.ProcessRefs(), entry_ref(), selection.Message()};
@@ -94,5 +109,11 @@ int main(int argc, char** argv) {
   status_t exitValue;
   wait_for_thread(thread, &exitValue);
   addOn.Unload();
-  return 0;
+  if (line.tool.empty()) return 0;
+
+  // A removal command: its status and its last words say what is still
+  // there, since the add-on tells no one.
+  Outcome outcome = CheckOutcome(selection);
+  gLastWords = std::move(outcome.lines);
+  return outcome.status;
 }

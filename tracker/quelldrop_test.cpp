@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
@@ -20,9 +26,12 @@ class QuelldropTerminalTest : public ::testing::Test {
                                      "XDG_CONFIG_HOME=" + tree.Path("config"),
                                      "QD_BUILD_DIR=" QD_BINARY_DIR, "TERM=xterm"}));
   }
-  // The user's arguments exactly as given, run in the tree's root.
-  void StartRaw(PtySession& session, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{QD_REPO_DIR "/quelldrop"};
+  // The user's arguments exactly as given, run in the tree's root, after
+  // `prefix` (a program that sets up the run: a user, a limit).
+  void StartRaw(PtySession& session, const std::vector<std::string>& args,
+                std::vector<std::string> prefix = {}) {
+    std::vector<std::string> argv = std::move(prefix);
+    argv.push_back(QD_REPO_DIR "/quelldrop");
     argv.insert(argv.end(), args.begin(), args.end());
     ASSERT_TRUE(session.Start(argv, {"BE_DISPLAY=terminal",
                                      "XDG_CONFIG_HOME=" + tree.Path("config"),
@@ -49,7 +58,7 @@ TEST_F(QuelldropTerminalTest, FirstRunThenCancelThenRemoveThenNoNotice) {
     first.Send("\r");  // "Continue", the only button
     ASSERT_TRUE(first.WaitFor("Are you sure you want to remove F?")) << first.Text();
     first.Send("c");
-    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_EQ(first.Wait(), 1) << "cancelled: the entry is still there";
   }
   EXPECT_EQ(tree.Count("F"), 5) << "cancelled: nothing removed";
   EXPECT_TRUE(tree.Exists("config/Kelvora.Quelldrop"));
@@ -80,7 +89,7 @@ TEST_F(QuelldropTerminalTest, ConfirmationAnsweredByEachKind) {
     Start(session, {"x", "y"});
     ASSERT_TRUE(session.WaitFor("remove the files?")) << session.Text();
     session.Send(c.keys);
-    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(session.Wait(), c.removed ? 0 : 1);
     EXPECT_EQ(tree.Exists("x"), !c.removed);
     EXPECT_EQ(tree.Exists("y"), !c.removed);
   }
@@ -120,6 +129,103 @@ TEST_F(QuelldropTerminalTest, ArgumentVectorsAgainstWhatIsRemoved) {
       EXPECT_EQ(tree.Exists(name), !removed) << name;
     }
   }
+}
+
+// What a script learns at the end: the status, and on standard error a
+// line for each selected entry still there, or one for nothing removed.
+TEST_F(QuelldropTerminalTest, StatusAndLastWordsForEachOutcome) {
+  tree.File("config/Kelvora.Quelldrop");
+  struct Case {
+    const char* keys;
+    int status;
+    const char* says;  // "" for nothing from quelldrop
+  } cases[] = {
+      {"r", 0, ""},
+      {"c", 1, "quelldrop: not confirmed; nothing was removed"},
+      {"\x1b", 1, "quelldrop: not confirmed; nothing was removed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
+    if (!tree.Exists("F")) MakeF();
+    tree.File("x");
+    PtySession session;
+    StartRaw(session, {"F", "x"});
+    ASSERT_TRUE(session.WaitFor("remove the files?")) << session.Text();
+    session.Send(c.keys);
+    EXPECT_EQ(session.Wait(), c.status);
+    std::string text = session.Text();
+    if (*c.says == '\0') {
+      EXPECT_EQ(text.find("quelldrop:"), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+    EXPECT_EQ(tree.Exists("F"), c.status != 0);
+    EXPECT_EQ(tree.Exists("x"), c.status != 0);
+  }
+}
+
+// Confirmed, but the platform refused part of it: each selected entry
+// that stayed is named with the reason, and the rest is gone.
+TEST_F(QuelldropTerminalTest, PartlyRemovedNamesWhatStayedAndWhy) {
+  tree.File("config/Kelvora.Quelldrop");
+  if (geteuid() != 0) GTEST_SKIP() << "needs root (immutable files, a user switch)";
+  ASSERT_EQ(chmod(tree.Root().c_str(), 0755), 0);
+  // Immutable deep inside.
+  MakeF();
+  tree.Folder("F/S/T");
+  tree.File("F/S/T/locked");
+  tree.File("gone");
+  // Not listable by the unprivileged user, inside a folder it owns.
+  for (const char* p : {"O", "O/U"}) tree.Folder(p);
+  for (const char* p : {"O/a", "O/U/g"}) tree.File(p);
+  // Deeper than the open-file limit.
+  tree.Deep("deep", 400);
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> prefix;
+    std::vector<std::string> args;
+    std::vector<std::string> stays, gone;
+    const char* says;
+  } cases[] = {
+      {"immutable", {}, {"F", "gone"}, {"F", "F/S/T/locked"},
+       {"gone", "F/a", "F/S/c"},
+       "quelldrop: F: not removed: Operation not permitted"},
+      {"unlistable",
+       {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"},
+       {"O"}, {"O", "O/U/g"}, {"O/a"},
+       "quelldrop: O: not removed: Permission denied"},
+      {"deep", {"/usr/bin/prlimit", "--nofile=256:256"}, {"deep"}, {"deep"}, {},
+       "quelldrop: deep: not removed: Too many open files"},
+  };
+  if (access("/usr/bin/setpriv", X_OK) != 0 || access("/usr/bin/prlimit", X_OK) != 0)
+    GTEST_SKIP() << "needs setpriv and prlimit (util-linux)";
+  int fd = open(tree.Path("F/S/T/locked").c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  bool locked = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                [&] { int set = flags | FS_IMMUTABLE_FL;
+                      return ioctl(fd, FS_IOC_SETFLAGS, &set) == 0; }();
+  for (const char* p : {"O", "O/U", "O/a", "O/U/g"})
+    ASSERT_EQ(lchown(tree.Path(p).c_str(), 65534, 65534), 0) << p;
+  ASSERT_EQ(chmod(tree.Path("O/U").c_str(), 0333), 0);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "immutable" && !locked) continue;
+    PtySession session;
+    StartRaw(session, c.args, c.prefix);
+    ASSERT_TRUE(session.WaitFor("Are you sure")) << session.Text();
+    session.Send("r");
+    EXPECT_EQ(session.Wait(), 1);
+    EXPECT_NE(session.Text().find(c.says), std::string::npos) << session.Text();
+    // Written after the display cleared what it drew, so it stays in view.
+    EXPECT_GT(session.Raw().rfind(c.says), session.Raw().rfind("\x1b[J"));
+    for (const std::string& p : c.stays) EXPECT_TRUE(tree.Exists(p)) << p;
+    for (const std::string& p : c.gone) EXPECT_FALSE(tree.Exists(p)) << p;
+  }
+  chmod(tree.Path("O/U").c_str(), 0755);
+  if (locked) ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  if (fd >= 0) close(fd);
 }
 
 TEST_F(QuelldropTerminalTest, TreeTenThousandFoldersDeepGoesWhole) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,10 +23,11 @@ class TrackerTest : public ::testing::Test {
   ChildResult Tracker(std::vector<std::string> args,
                       std::vector<std::string> env = {}) {
     args.insert(args.begin(), QD_TRACKER_FILE);
-    env.push_back("XDG_CONFIG_HOME=" + tree.Path("config"));
-    env.push_back("XDG_DATA_HOME=" + tree.Path("data"));
-    env.push_back("BE_DISPLAY=none");
-    env.push_back("QD_PROBE_OUT=" + tree.Path("probe.out"));
+    // The test's own changes come last, so they win.
+    env.insert(env.begin(), {"XDG_CONFIG_HOME=" + tree.Path("config"),
+                             "XDG_DATA_HOME=" + tree.Path("data"),
+                             "BE_DISPLAY=none",
+                             "QD_PROBE_OUT=" + tree.Path("probe.out")});
     return RunChild(args, env, tree.Root());
   }
   std::vector<std::string> ProbeLines(const std::string& key) {
@@ -231,6 +233,71 @@ TEST_F(TrackerTest, RealAddOnWithNoOneToAnswerRemovesNothing) {
   EXPECT_TRUE(tree.Exists("config/Kelvora.Quelldrop")) << "first-run rule";
   ChildResult empty = Tracker({QD_ADDON_FILE});
   EXPECT_EQ(empty.status, 0) << empty.err;
+}
+
+// With nobody to answer (no display, or a named one that cannot be
+// opened), each alert is written on standard error, the notice counts as
+// seen, nothing is removed, and the run ends with status 1.
+TEST_F(TrackerTest, ToolWithNobodyToAnswerSaysSoAndEndsWithOne) {
+  constexpr char kQuestion[] =
+      "be: alert \"Quelldrop\", with no display to answer it on:\n"
+      "    Are you sure you want to remove keep?\n"
+      "    [Cancel] [Remove]\n"
+      "be: nobody answered; no button was chosen\n"
+      "qd: nobody could answer the question (no display to ask on); "
+      "nothing was removed\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    const char* firstLine;  // before the alerts
+  } cases[] = {
+      {"none", {"BE_DISPLAY=none"}, ""},
+      {"x11 that cannot be opened", {"BE_DISPLAY=x11", "DISPLAY=:999"},
+       "be: cannot open the x11 display: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.File("keep");
+    unlink(tree.Path("config/Kelvora.Quelldrop").c_str());
+    ChildResult first = Tracker({"--tool=qd", QD_ADDON_FILE, "keep"}, c.env);
+    EXPECT_EQ(first.status, 1);
+    EXPECT_EQ(first.err.rfind(c.firstLine, 0), 0u) << first.err;
+    EXPECT_NE(first.err.find("    Looks like this is the first time you run "
+                             "Quelldrop!\n"),
+              std::string::npos) << first.err;
+    EXPECT_TRUE(tree.Exists("config/Kelvora.Quelldrop"))
+        << "the notice was written out, so it counts as seen";
+    ChildResult second = Tracker({"--tool=qd", QD_ADDON_FILE, "keep"}, c.env);
+    EXPECT_EQ(second.status, 1);
+    size_t start = second.err.find("be: alert");
+    ASSERT_NE(start, std::string::npos) << second.err;
+    EXPECT_EQ(second.err.substr(start), kQuestion);
+    EXPECT_EQ(second.err.find("first time"), std::string::npos);
+    EXPECT_TRUE(tree.Exists("keep"));
+  }
+}
+
+// An account with no ~/.config yet: the folder is made (0700) and the
+// notice shows; a home that cannot take it runs without one.
+TEST_F(TrackerTest, FreshAccountGetsItsSettingsFolderAndNotice) {
+  tree.Folder("home");
+  tree.File("keep");
+  ChildResult r = Tracker({"--tool=qd", QD_ADDON_FILE, "keep"},
+                          {"XDG_CONFIG_HOME", "HOME=" + tree.Path("home")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("first time you run"), std::string::npos) << r.err;
+  struct stat st;
+  ASSERT_EQ(stat(tree.Path("home/.config").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_TRUE(tree.Exists("home/.config/Kelvora.Quelldrop"));
+
+  tree.File("plain");  // a home that is a file: no folder can be made
+  ChildResult none = Tracker({"--tool=qd", QD_ADDON_FILE, "keep"},
+                             {"XDG_CONFIG_HOME", "HOME=" + tree.Path("plain")});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err.find("first time you run"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("remove keep?"), std::string::npos) << none.err;
+  EXPECT_TRUE(tree.Exists("keep"));
 }
 
 }  // namespace

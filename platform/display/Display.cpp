@@ -7,6 +7,7 @@
 // display answers any late caller.
 #include "display/Display.h"
 
+#include "display/DisplayText.h"
 #include "display/Displays.h"
 
 #include <atomic>
@@ -32,7 +33,7 @@ std::unique_ptr<Display> OpenNamed(const std::string& name) {
   } else if (name == "terminal") {
     display = OpenTerminalDisplay(&error);
   } else {
-    Complain("unknown BE_DISPLAY \"" + name +
+    Complain("unknown BE_DISPLAY \"" + Sanitize(name) +
              "\" (use x11, terminal or none); no display");
     return MakeNoneDisplay();
   }

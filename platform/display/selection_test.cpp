@@ -76,6 +76,9 @@ TEST(DisplaySelectionTest, NamedUnknownOrUnopenableDisplays) {
       {"none", "none", nullptr, ""},
       {"unknown name", "vga", nullptr,
        "be: unknown BE_DISPLAY \"vga\" (use x11, terminal or none); no display\n"},
+      {"unknown name that holds an escape", "v\x1b[2J", nullptr,
+       "be: unknown BE_DISPLAY \"v\xef\xbf\xbd[2J\" (use x11, terminal or none); "
+       "no display\n"},
       {"terminal without a terminal", "terminal", nullptr,
        "be: cannot open the terminal display: /dev/tty: "},
       {"x11 without a server", "x11", ":999", "be: cannot open the x11 display: "},

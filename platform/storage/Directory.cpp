@@ -4,6 +4,7 @@
 #include <Directory.h>
 
 #include "storage/DirectoryHandle.h"
+#include "storage/RemovalRecord.h"
 
 
 BDirectory::BDirectory() = default;
@@ -16,8 +17,13 @@ status_t BDirectory::SetTo(const BEntry* entry) {
   Unset();
   if (!entry) return fStatus = B_BAD_VALUE;
   if (entry->InitCheck() != B_OK) return fStatus = entry->InitCheck();
-  return fStatus = BPrivate::DirectoryHandle::OpenAt(*entry->fParent,
-                                                     entry->fName, &fHandle);
+  fStatus = BPrivate::DirectoryHandle::OpenAt(*entry->fParent, entry->fName,
+                                              &fHandle);
+  // A folder that cannot be opened keeps what is inside it: noted for
+  // whoever asks why it stayed (errno is still the failed open's).
+  if (fStatus != B_OK)
+    BPrivate::NoteOpenFailure(*entry->fParent, entry->fName, errno);
+  return fStatus;
 }
 
 status_t BDirectory::SetTo(const entry_ref* ref) {
@@ -38,7 +44,11 @@ void BDirectory::Unset() {
 status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   if (!entry) return B_BAD_VALUE;
   status_t status = traverse ? B_NOT_SUPPORTED : fStatus;
-  if (status == B_OK) status = fHandle->Next(entry->fName, &entry->fType);
+  if (status == B_OK) {
+    status = fHandle->Next(entry->fName, &entry->fType);
+    if (status != B_OK && status != B_ENTRY_NOT_FOUND)
+      BPrivate::NoteReadFailure(*fHandle, errno);
+  }
   if (status != B_OK) {
     entry->Unset();
     return status;

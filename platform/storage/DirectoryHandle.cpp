@@ -120,8 +120,10 @@ status_t DirectoryHandle::Fill() {
       const std::byte* record = scratch + at;
       const auto length =
           FieldAt<uint16_t>(record, offsetof(KernelDirent, reclen));
-      if (length <= kNameOffset || length > filled - at)
+      if (length <= kNameOffset || length > filled - at) {
+        errno = EIO;  // for a caller that wants errno, as after getdents
         return B_IO_ERROR;  // not what the kernel writes
+      }
       at += length;
       const char* found = reinterpret_cast<const char*>(record + kNameOffset);
       const size_t nameLength = ::strnlen(

@@ -55,7 +55,8 @@ class DirectoryHandle {
   // Entries already given may be removed meanwhile: the reading keeps its
   // place (getdents goes on from the descriptor's offset whatever was
   // unlinked). Fills `name` (B_FILE_NAME_LENGTH bytes) and `type` (a
-  // dirent d_type, DT_UNKNOWN when the file system gives none).
+  // dirent d_type, DT_UNKNOWN when the file system gives none). On a
+  // failure other than the end, errno says what failed.
   status_t Next(char* name, uint8* type);
   status_t Rewind();
 

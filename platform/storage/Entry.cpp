@@ -4,6 +4,7 @@
 #include <Entry.h>
 
 #include "storage/DirectoryHandle.h"
+#include "storage/RemovalRecord.h"
 #include "support/ErrnoStatus.h"
 
 #include <dirent.h>
@@ -23,6 +24,18 @@ bool is_plain_leaf(const char* name) {
   if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
     return false;
   return std::strchr(name, '/') == nullptr;
+}
+
+// Removes `name` from `dir`: tries the kind the listing gave first and
+// retries as the other kind when the entry has changed since (a folder
+// swapped for a link is unlinked as the link). Linux reports unlink of a
+// folder as EISDIR, rmdir of a non-folder as ENOTDIR. No stat is made for
+// an entry of known kind. False with errno set when it stays.
+bool remove_by_kind(int dir, const char* name, uint8 type) {
+  const bool folder = type == DT_DIR;
+  if (::unlinkat(dir, name, folder ? AT_REMOVEDIR : 0) == 0) return true;
+  if (errno != (folder ? ENOTDIR : EISDIR)) return false;
+  return ::unlinkat(dir, name, folder ? 0 : AT_REMOVEDIR) == 0;
 }
 
 }  // namespace
@@ -93,21 +106,11 @@ status_t BEntry::GetRef(entry_ref* ref) const {
 
 status_t BEntry::Remove() {
   if (fStatus != B_OK) return fStatus;
-  const int dir = fParent->Fd();
-  // Try the kind the listing gave first; retry as the other kind when the
-  // entry has changed since (a folder swapped for a link is unlinked as
-  // the link). Linux reports unlink of a folder as EISDIR, rmdir of a
-  // non-folder as ENOTDIR. No stat is made for an entry of known kind.
-  if (fType == DT_DIR) {
-    if (::unlinkat(dir, fName, AT_REMOVEDIR) == 0) return B_OK;
-    if (errno != ENOTDIR) return BPrivate::status_for_last_errno();
-    if (::unlinkat(dir, fName, 0) == 0) return B_OK;
-    return BPrivate::status_for_last_errno();
-  }
-  if (::unlinkat(dir, fName, 0) == 0) return B_OK;
-  if (errno != EISDIR) return BPrivate::status_for_last_errno();
-  if (::unlinkat(dir, fName, AT_REMOVEDIR) == 0) return B_OK;
-  return BPrivate::status_for_last_errno();
+  BPrivate::NoteRemovalTried();
+  if (remove_by_kind(fParent->Fd(), fName, fType)) return B_OK;
+  const int error = errno;
+  BPrivate::NoteRemovalFailure(*fParent, fName, error);
+  return BPrivate::status_for_errno(error);
 }
 
 status_t BEntry::GetStat(struct stat* st) const {

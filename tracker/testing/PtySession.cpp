@@ -97,6 +97,13 @@ bool PtySession::WaitFor(const std::string& text) {
   return false;
 }
 
+bool PtySession::WaitForClose() {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < deadline)
+    if (!ReadSome(100)) return true;
+  return false;
+}
+
 void PtySession::Send(const std::string& keys) {
   ssize_t n = write(fMaster, keys.data(), keys.size());
   (void)n;

@@ -23,6 +23,9 @@ class PtySession {
   // ended or two minutes passed first: a guard against hangs only.
   bool WaitFor(const std::string& text);
   void Send(const std::string& keys);
+  // Reads until no process holds the terminal any more (the program and
+  // whatever it started and left running), or two minutes passed.
+  bool WaitForClose();
   // Reads to the end and collects the exit status (128 + signal).
   int Wait();
   pid_t Pid() const { return fPid; }

@@ -1,5 +1,6 @@
 #include "display/x11/AlertIcons.h"
 
+#include <cmath>
 #include <iterator>
 
 namespace BPrivate {
@@ -15,11 +16,22 @@ constexpr rgb_color kRed{210, 30, 30, 255};
 constexpr rgb_color kDarkRed{120, 0, 0, 255};
 constexpr rgb_color kGrey{120, 120, 120, 255};
 
-PixelRect At(const PixelRect& box, int x, int y, int w, int h) {
-  return {box.x + x, box.y + y, w, h};
+// The icons are drawn on a grid of 32 units, scaled to the box.
+int Unit(const PixelRect& box, int v) {
+  return static_cast<int>(std::lround(v * box.width / 32.0));
 }
 
-// An octagon in `box` inset by `d`, as eight points.
+XPoint Pt(const PixelRect& box, int x, int y) {
+  return {static_cast<short>(box.x + Unit(box, x)),
+          static_cast<short>(box.y + Unit(box, y))};
+}
+
+PixelRect At(const PixelRect& box, int x, int y, int w, int h) {
+  const int l = Unit(box, x), t = Unit(box, y);
+  return {box.x + l, box.y + t, Unit(box, x + w) - l, Unit(box, y + h) - t};
+}
+
+// An octagon in `box` inset by `d` pixels, as eight points.
 void Octagon(const PixelRect& box, int d, XPoint* points) {
   int l = box.x + d, t = box.y + d;
   int r = box.Right() - d, b = box.Bottom() - d;
@@ -53,10 +65,9 @@ void PaintIdea(X11Painter& painter, const PixelRect& box) {
 
 void PaintWarning(X11Painter& painter, const PixelRect& box) {
   auto triangle = [&](int dx, int dy, int inset, rgb_color color) {
-    XPoint p[3] = {
-        {short(box.x + 15 + dx), short(box.y + 1 + dy + inset)},
-        {short(box.x + 30 + dx - inset), short(box.y + 29 + dy - inset / 2)},
-        {short(box.x + dx + inset), short(box.y + 29 + dy - inset / 2)}};
+    XPoint p[3] = {Pt(box, 15 + dx, 1 + dy + inset),
+                   Pt(box, 30 + dx - inset, 29 + dy - inset / 2),
+                   Pt(box, dx + inset, 29 + dy - inset / 2)};
     painter.FillPolygon(p, 3, color);
   };
   triangle(1, 1, 0, kShadow);
@@ -72,19 +83,17 @@ void PaintStop(X11Painter& painter, const PixelRect& box) {
   painter.FillPolygon(points, 8, kShadow);
   Octagon(At(box, 0, 0, 31, 31), 0, points);
   painter.FillPolygon(points, 8, kDarkRed);
-  Octagon(At(box, 0, 0, 31, 31), 1, points);
+  Octagon(At(box, 0, 0, 31, 31), Unit(box, 1), points);
   painter.FillPolygon(points, 8, kWhite);
-  Octagon(At(box, 0, 0, 31, 31), 3, points);
+  Octagon(At(box, 0, 0, 31, 31), Unit(box, 3), points);
   painter.FillPolygon(points, 8, kRed);
   // A raised hand: four fingers, a thumb, the palm.
   static constexpr int kFingerTops[] = {9, 7, 7, 9};
   for (int i = 0; i < 4; ++i)
     painter.FillRect(At(box, 10 + 3 * i, kFingerTops[i], 2, 10), kWhite);
   painter.FillRect(At(box, 10, 16, 11, 8), kWhite);
-  XPoint thumb[4] = {{short(box.x + 6), short(box.y + 15)},
-                     {short(box.x + 8), short(box.y + 14)},
-                     {short(box.x + 11), short(box.y + 19)},
-                     {short(box.x + 10), short(box.y + 22)}};
+  XPoint thumb[4] = {Pt(box, 6, 15), Pt(box, 8, 14), Pt(box, 11, 19),
+                     Pt(box, 10, 22)};
   painter.FillPolygon(thumb, 4, kWhite);
 }
 

@@ -1,4 +1,5 @@
-// The alert icons, drawn with shapes so that no image files are needed:
+// The alert icons, drawn with shapes on a grid of 32 units scaled to the
+// box they are given, so that no image files are needed:
 // info (an "i" in a blue disc), idea (a bulb), warning (a "!" in a
 // yellow triangle) and stop (a hand on a red octagon).
 #pragma once

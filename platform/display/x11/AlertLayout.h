@@ -25,10 +25,14 @@ struct AlertLayout {
   std::vector<PixelRect> buttons;  // in the alert's order
 };
 
-// Text width of an alert of the usual width.
+// Text width of an alert of the usual width, in the layer's units.
 constexpr int kAlertTextWidth = 310;
+// The default button's outer frame, outside its rectangle, in units.
+constexpr int kDefaultRing = 3;
 
+// In pixels, with `scale` pixels to the layer's unit; `measure` and
+// `lineHeight` are in pixels already.
 AlertLayout LayOutAlert(const AlertModel& alert, const TextMeasure& measure,
-                        int lineHeight);
+                        int lineHeight, double scale = 1);
 
 }  // namespace BPrivate

@@ -31,13 +31,15 @@ struct PixelRect {
   }
   bool operator==(const PixelRect&) const = default;
 
-  // The pixels a BRect covers: its edges are inclusive.
-  static PixelRect FromRect(const BRect& r) {
-    int l = static_cast<int>(std::lround(r.left));
-    int t = static_cast<int>(std::lround(r.top));
-    int w = static_cast<int>(std::lround(r.right)) - l + 1;
-    int h = static_cast<int>(std::lround(r.bottom)) - t + 1;
-    return {l, t, w, h};
+  // The pixels a BRect covers (its edges are inclusive) on a screen
+  // with `scale` pixels to the rectangle's unit.
+  static PixelRect FromRect(const BRect& r, double scale = 1) {
+    const auto px = [scale](double v) {
+      return static_cast<int>(std::lround(v * scale));
+    };
+    int l = px(r.left);
+    int t = px(r.top);
+    return {l, t, px(r.right + 1.0) - l, px(r.bottom + 1.0) - t};
   }
 };
 

@@ -1,5 +1,8 @@
 #include "display/x11/ViewPainter.h"
 
+#include "display/DisplayText.h"
+#include "display/Ellipsis.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,15 +17,26 @@ constexpr rgb_color kDarkShadow{96, 96, 96, 255};
 constexpr rgb_color kLight{232, 232, 232, 255};
 constexpr rgb_color kBarEmpty{240, 240, 240, 255};
 constexpr int kBarHeight = 16;
+constexpr int kTextInset = 2;  // a status bar's texts from its ends
 
 rgb_color Lighter(rgb_color c) {
   auto up = [](uint8 v) { return static_cast<uint8>(v + (255 - v) / 2); };
   return {up(c.red), up(c.green), up(c.blue), 255};
 }
 
+// `text` shortened with an ellipsis to `width` pixels of the painter's
+// fonts.
+std::string Shortened(X11Painter& painter, const std::string& text,
+                      int width) {
+  return Ellipsize(Sanitize(text), width, [&painter](std::string_view t) {
+    return painter.TextWidth(t);
+  });
+}
+
 void PaintString(X11Painter& painter, const ViewState& view,
                  const PixelRect& rect) {
-  painter.DrawText(rect.x, painter.CentredBaseline(rect), view.text, kBlack);
+  painter.DrawText(rect.x, painter.CentredBaseline(rect),
+                   Shortened(painter, view.text, rect.width), kBlack);
 }
 
 // `first` then `second`, a space between when both have text.
@@ -35,24 +49,32 @@ void PaintStatusBar(X11Painter& painter, const ViewState& view,
                     const PixelRect& rect) {
   std::string leading = Joined(view.label, view.text);
   std::string trailing = Joined(view.trailingText, view.trailingLabel);
-  int barTop = rect.y + std::max(0, (rect.height - kBarHeight) / 2);
+  const int barHeight = painter.Px(kBarHeight);
+  const int inset = painter.Px(kTextInset);
+  int barTop = rect.y + std::max(0, (rect.height - barHeight) / 2);
   if (!leading.empty() || !trailing.empty()) {
     PixelRect line{rect.x, rect.y, rect.width, painter.LineHeight()};
     int baseline = painter.CentredBaseline(line);
-    painter.DrawText(rect.x + 2, baseline, leading, kBlack);
-    painter.DrawText(rect.Right() - 2 - painter.TextWidth(trailing), baseline,
+    // The trailing text stays whole; the leading one gives way to it.
+    const int trailingWidth = painter.TextWidth(trailing);
+    const int room = rect.width - 2 * inset - trailingWidth -
+                     (trailing.empty() ? 0 : painter.Px(4));
+    painter.DrawText(rect.x + inset, baseline,
+                     Shortened(painter, leading, room), kBlack);
+    painter.DrawText(rect.Right() - inset - trailingWidth, baseline,
                      trailing, kBlack);
     barTop = line.Bottom();
   }
   PixelRect bar{rect.x, barTop, rect.width,
-                std::min(kBarHeight, rect.Bottom() - barTop)};
+                std::min(barHeight, rect.Bottom() - barTop)};
   painter.Bevel(bar, kShadow, kWhite);
-  painter.Bevel(bar.Inset(1), kDarkShadow, kLight);
-  PixelRect inside = bar.Inset(2);
+  painter.Bevel(bar.Inset(painter.Px(1)), kDarkShadow, kLight);
+  PixelRect inside = bar.Inset(painter.Px(2));
   int filled = FilledWidth(view.value, view.maxValue, inside.width);
   painter.FillRect({inside.x, inside.y, filled, inside.height},
                    view.barColor);
-  painter.FillRect({inside.x, inside.y, filled, 1}, Lighter(view.barColor));
+  painter.FillRect({inside.x, inside.y, filled, painter.Px(1)},
+                   Lighter(view.barColor));
   painter.FillRect({inside.x + filled, inside.y, inside.width - filled,
                     inside.height},
                    kBarEmpty);
@@ -75,7 +97,7 @@ void PaintViews(X11Painter& painter, const std::vector<ViewState>& views,
   std::vector<PixelRect> clips(views.size());
   for (size_t i = 0; i < views.size(); ++i) {
     const ViewState& view = views[i];
-    PixelRect rect = PixelRect::FromRect(view.frame);
+    PixelRect rect = PixelRect::FromRect(view.frame, painter.Scale());
     bool nested = view.parent >= 0 && static_cast<size_t>(view.parent) < i;
     clips[i] = rect.Intersect(nested ? clips[view.parent] : bounds);
     if (clips[i].IsEmpty()) continue;

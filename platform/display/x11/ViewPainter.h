@@ -1,7 +1,8 @@
 // Draws a window's views as the platform shows them: each in model
 // order, clipped to its parent, plain views in their view colour, labels
-// in the plain font, status bars as a sunken frame filling with the bar
-// colour.
+// in the plain font (shortened with an ellipsis where the label ends),
+// status bars as a sunken frame filling with the bar colour. View frames
+// are in the layer's units, drawn at the painter's scale.
 #pragma once
 
 #include "display/x11/PixelRect.h"

@@ -84,7 +84,8 @@ std::unique_ptr<X11Alert> X11Alert::Make(X11Context& context,
   };
   XftFont* font = context.Font();
   AlertLayout layout =
-      LayOutAlert(alert, measure, font->ascent + font->descent + 2);
+      LayOutAlert(alert, measure, font->ascent + font->descent + 2,
+                  context.Scale());
   return std::unique_ptr<X11Alert>(
       new X11Alert(context, alert, std::move(layout), std::move(answer)));
 }
@@ -174,7 +175,9 @@ void X11Alert::Paint(X11Painter& painter) {
   painter.FillRect({0, 0, Width(), Height()}, kPanelColor);
   if (!fLayout.strip.IsEmpty()) {
     painter.FillRect(fLayout.strip, kStripColor);
-    painter.FillRect({fLayout.strip.Right() - 1, 0, 1, Height()}, kStripEdge);
+    const int edge = painter.Px(1);
+    painter.FillRect({fLayout.strip.Right() - edge, 0, edge, Height()},
+                     kStripEdge);
     PaintAlertIcon(painter, fAlert.type, fLayout.icon);
   }
   for (size_t i = 0; i < fLayout.lines.size(); ++i) {
@@ -190,13 +193,13 @@ void X11Alert::PaintButton(X11Painter& painter, int32 index) const {
   const PixelRect& r = fLayout.buttons[static_cast<size_t>(index)];
   bool isDefault = index == static_cast<int32>(fLayout.buttons.size()) - 1;
   if (isDefault) {
-    PixelRect ring = r.Inset(-3);
+    PixelRect ring = r.Inset(-painter.Px(kDefaultRing));
     painter.Bevel(ring, kButtonShadow, kWhite);
-    painter.StrokeRect(ring.Inset(1), kStripColor, 2);
+    painter.StrokeRect(ring.Inset(painter.Px(1)), kStripColor, 2);
   }
   painter.FillRect(r, index == fPressed ? kButtonPressed : kButtonFace);
   painter.StrokeRect(r, kFrame, isDefault ? 2 : 1);
-  PixelRect face = r.Inset(isDefault ? 2 : 1);
+  PixelRect face = r.Inset(painter.Px(isDefault ? 2 : 1));
   if (index != fPressed) painter.Bevel(face, kWhite, kButtonShadow);
   const std::string& label = fAlert.buttons[static_cast<size_t>(index)];
   int width = painter.TextWidth(label);
@@ -204,7 +207,8 @@ void X11Alert::PaintButton(X11Painter& painter, int32 index) const {
   int baseline = painter.CentredBaseline(r);
   painter.DrawText(x, baseline, label, kBlack);
   if (index == fChoice.Focus())
-    painter.FillRect({x, baseline + 2, width, 1}, kFocusMark);
+    painter.FillRect({x, baseline + painter.Px(2), width, painter.Px(1)},
+                     kFocusMark);
 }
 
 }  // namespace BPrivate

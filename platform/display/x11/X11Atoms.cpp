@@ -13,6 +13,8 @@ X11Atoms X11Atoms::Intern(::Display* display) {
       {"WM_PROTOCOLS", &a.wmProtocols},
       {"WM_DELETE_WINDOW", &a.wmDeleteWindow},
       {"_NET_WM_NAME", &a.netWmName},
+      {"_NET_WM_PID", &a.netWmPid},
+      {"_NET_WM_ICON", &a.netWmIcon},
       {"UTF8_STRING", &a.utf8String},
       {"_MOTIF_WM_HINTS", &a.motifWmHints},
       {"_NET_WM_ALLOWED_ACTIONS", &a.netWmAllowedActions},

@@ -9,6 +9,8 @@ struct X11Atoms {
   Atom wmProtocols = None;
   Atom wmDeleteWindow = None;
   Atom netWmName = None;
+  Atom netWmPid = None;
+  Atom netWmIcon = None;
   Atom utf8String = None;
   Atom motifWmHints = None;
   Atom netWmAllowedActions = None;

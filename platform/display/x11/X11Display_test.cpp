@@ -7,6 +7,7 @@
 
 #include "X11Probe.h"
 #include "XvfbServer.h"
+#include "display/ApplicationIdentity.h"
 #include "display/Display.h"
 #include "display/Displays.h"
 #include "display/WindowModel.h"
@@ -20,11 +21,13 @@
 
 #include <Message.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <thread>
 
@@ -82,13 +85,25 @@ class X11DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override { StartServer(false); }
 
-  void StartServer(bool withWindowManager) {
+  // With `resources`, the server's resources (as xrdb sets them) are
+  // those before the display opens.
+  void StartServer(bool withWindowManager,
+                   const char* resources = nullptr) {
     std::string error;
     fServer = XvfbServer::Start(withWindowManager, &error);
     if (fServer == nullptr && withWindowManager &&
         !testing::HaveProgram("twm"))
       GTEST_SKIP() << error;
     ASSERT_NE(fServer, nullptr) << error;
+    if (resources != nullptr) {
+      ::Display* x = XOpenDisplay(nullptr);
+      ASSERT_NE(x, nullptr);
+      XChangeProperty(x, DefaultRootWindow(x), XA_RESOURCE_MANAGER, XA_STRING,
+                      8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(resources),
+                      static_cast<int>(std::strlen(resources)));
+      XCloseDisplay(x);
+    }
     std::unique_ptr<Display> display = OpenX11Display(&error);
     ASSERT_NE(display, nullptr) << error;
     fPrevious = SetDisplay(std::move(display));
@@ -458,6 +473,89 @@ void ShowProgressWindowInChild() {
 // a window is still open and its thread idle: the display thread must
 // end and the process exit normally. The child is forked here (its
 // server is ours); an alarm ends it should it hang.
+TEST_F(X11DisplayTest, WindowsAndAlertsSayWhoseTheyAre) {
+  SetApplicationSignature("application/x-Kelvora.Quelldrop");
+  BWindow* window = MakeProgressWindow(kGrey);
+  window->Show();
+  Window shown = WaitForWindow("Quelldrop");
+  int32 answer = -2;
+  StartAlert("Asking", {"Cancel", "Remove"}, &answer);
+  Window alert = WaitForAlert("Asking");
+  for (Window each : {shown, alert}) {
+    ASSERT_NE(each, None);
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(fProbe->Connection(), each, &hint), 0);
+    EXPECT_STREQ(hint.res_name, "quelldrop");
+    EXPECT_STREQ(hint.res_class, "Quelldrop");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_EQ(fProbe->Longs(each, "_NET_WM_PID"),
+              std::vector<long>{static_cast<long>(getpid())});
+    const std::vector<long> icon = fProbe->Longs(each, "_NET_WM_ICON");
+    ASSERT_GE(icon.size(), 2u);
+    EXPECT_EQ(icon.size() >= 2 + static_cast<size_t>(icon[0] * icon[1]), true);
+  }
+  RunProgram({"xdotool", "key", "Escape"});
+  fThreads.back().join();
+  fThreads.pop_back();
+  QuitWindow(window);
+  SetApplicationSignature("");
+}
+
+// Xft.dpi 192: everything on screen twice as large, the frame as given.
+class X11DisplayHiDpiTest : public X11DisplayTest {
+ protected:
+  void SetUp() override { StartServer(false, "Xft.dpi:\t192\n"); }
+};
+
+TEST_F(X11DisplayHiDpiTest, WindowsAndAlertsAreTwiceAsLargeFramesStayAsGiven) {
+  BWindow* window = MakeProgressWindow(kGrey);
+  window->Show();
+  Window shown = WaitForWindow("Quelldrop");
+  ASSERT_NE(shown, None);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(fProbe->Connection(), shown, &attributes);
+  EXPECT_EQ(attributes.width, 402);
+  EXPECT_EQ(attributes.height, 122);
+  int x = 0, y = 0;
+  ASSERT_TRUE(fProbe->ContentPosition(shown, &x, &y));
+  EXPECT_EQ(x, 200);
+  EXPECT_EQ(y, 200);
+  // The bar at 105..295 x 120..140 of the layer is at twice that.
+  EXPECT_TRUE(WaitUntil([&] { return Near(fProbe->PixelAt(2 * 125, 2 * 130), kBarBlue); }));
+  EXPECT_FALSE(Near(fProbe->PixelAt(2 * 105 + 360, 2 * 130), kBarBlue));
+  // The caption's glyphs are twice as tall: dark rows span more than an
+  // 11-pixel line could.
+  int top = 1 << 20, bottom = -1;
+  for (int py = 200; py < 240; ++py) {
+    for (int px = 210; px < 330; ++px) {
+      if (fProbe->PixelAt(px, py).red >= 100) continue;
+      top = std::min(top, py);
+      bottom = std::max(bottom, py);
+    }
+  }
+  EXPECT_GT(bottom - top, 14);
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->Frame(), BRect(100, 100, 300, 160));
+  window->Unlock();
+  QuitWindow(window);
+
+  int32 answer = -2;
+  StartAlert("Scaled", {"Cancel", "Remove"}, &answer, B_STOP_ALERT);
+  Window alert = WaitForAlert("Scaled");
+  ASSERT_NE(alert, None);
+  XGetWindowAttributes(fProbe->Connection(), alert, &attributes);
+  EXPECT_EQ(attributes.width, 2 * (30 + 32 + 310 + 10));  // strip, icon, text
+  std::vector<long> buttons = fProbe->Longs(alert, kAlertButtonsProperty);
+  ASSERT_EQ(buttons.size(), 8u);
+  EXPECT_GE(buttons[6], 2 * 75);  // the usual width, scaled
+  EXPECT_GE(buttons[7], 2 * 12 + 22);  // above a line of the larger font
+  RunProgram({"xdotool", "key", "Escape"});
+  fThreads.back().join();
+  fThreads.pop_back();
+  EXPECT_EQ(answer, -1);
+}
+
 TEST(X11DisplayExitTest, ProcessExitsCleanlyWithAWindowOpen) {
   std::string error;
   std::unique_ptr<XvfbServer> server = XvfbServer::Start(false, &error);

@@ -42,7 +42,7 @@ void X11Painter::FillRect(const PixelRect& rect, rgb_color color) {
 
 void X11Painter::StrokeRect(const PixelRect& rect, rgb_color color,
                             int thickness) {
-  for (int i = 0; i < thickness; ++i) {
+  for (int i = 0; i < Px(thickness); ++i) {
     PixelRect r = rect.Inset(i);
     if (r.IsEmpty()) return;
     FillRect({r.x, r.y, r.width, 1}, color);
@@ -54,11 +54,14 @@ void X11Painter::StrokeRect(const PixelRect& rect, rgb_color color,
 
 void X11Painter::Bevel(const PixelRect& rect, rgb_color topLeft,
                        rgb_color bottomRight) {
-  if (rect.IsEmpty()) return;
-  FillRect({rect.x, rect.Bottom() - 1, rect.width, 1}, bottomRight);
-  FillRect({rect.Right() - 1, rect.y, 1, rect.height}, bottomRight);
-  FillRect({rect.x, rect.y, rect.width - 1, 1}, topLeft);
-  FillRect({rect.x, rect.y, 1, rect.height - 1}, topLeft);
+  for (int i = 0; i < Px(1); ++i) {
+    PixelRect r = rect.Inset(i);
+    if (r.IsEmpty()) return;
+    FillRect({r.x, r.Bottom() - 1, r.width, 1}, bottomRight);
+    FillRect({r.Right() - 1, r.y, 1, r.height}, bottomRight);
+    FillRect({r.x, r.y, r.width - 1, 1}, topLeft);
+    FillRect({r.x, r.y, 1, r.height - 1}, topLeft);
+  }
 }
 
 void X11Painter::FillPolygon(const XPoint* points, int count,

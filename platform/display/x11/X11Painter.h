@@ -22,12 +22,17 @@ class X11Painter {
   // Everything drawn afterwards stays inside `clip` (and the bounds).
   void SetClip(const PixelRect& clip);
 
+  // Rectangles are in pixels; line widths are in the layer's units,
+  // scaled (X11Context::Px), so a frame stays as bold at any scale.
   void FillRect(const PixelRect& rect, rgb_color color);
-  // A frame `thickness` pixels wide inside `rect`.
+  // A frame `thickness` units wide inside `rect`.
   void StrokeRect(const PixelRect& rect, rgb_color color, int thickness = 1);
-  // One-pixel edges: `topLeft` along the top and left, `bottomRight`
+  // Edges one unit wide: `topLeft` along the top and left, `bottomRight`
   // along the bottom and right (sunken when the top-left is darker).
   void Bevel(const PixelRect& rect, rgb_color topLeft, rgb_color bottomRight);
+  // `length` in the layer's units as pixels.
+  int Px(double length) const { return fContext.Px(length); }
+  double Scale() const { return fContext.Scale(); }
   void FillPolygon(const XPoint* points, int count, rgb_color color);
   void FillEllipse(const PixelRect& rect, rgb_color color);
 

@@ -1,6 +1,7 @@
 #include "display/x11/X11Surface.h"
 
 #include "display/x11/ViewPainter.h"
+#include "display/x11/X11Identity.h"
 
 #include <InterfaceDefs.h>
 
@@ -65,12 +66,7 @@ X11Surface::X11Surface(X11Context& context, const PixelRect& frame,
   hints.input = True;
   hints.initial_state = NormalState;
   XSetWMHints(display, fWindow, &hints);
-  XClassHint classHint{};
-  char name[] = "be";
-  char className[] = "Be";
-  classHint.res_name = name;
-  classHint.res_class = className;
-  XSetClassHint(display, fWindow, &classHint);
+  SetIdentity(fContext, fWindow);
   Atom kind = fDialog ? atoms.netWmWindowTypeDialog
               : type == B_FLOATING_WINDOW ? atoms.netWmWindowTypeUtility
                                           : atoms.netWmWindowTypeNormal;

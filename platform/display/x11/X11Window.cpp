@@ -8,12 +8,14 @@
 
 #include <X11/Xutil.h>
 
+#include <cmath>
+
 namespace BPrivate {
 
 X11Window::X11Window(X11Context& context, std::shared_ptr<WindowModel> model,
                      const WindowSnapshot& first)
-    : X11Surface(context, PixelRect::FromRect(first.frame), first.type,
-                 first.flags),
+    : X11Surface(context, PixelRect::FromRect(first.frame, context.Scale()),
+                 first.type, first.flags),
       fModel(std::move(model)),
       fKnown(first.frame) {
   fState.title = first.title;
@@ -26,8 +28,9 @@ X11Window::X11Window(X11Context& context, std::shared_ptr<WindowModel> model,
 void X11Window::Apply(const WindowSnapshot& state) {
   if (state.title != fState.title) SetTitle(state.title);
   if (state.flags != fState.flags) SetFlags(state.flags);
-  PixelRect wanted = PixelRect::FromRect(state.frame);
-  PixelRect known = PixelRect::FromRect(fKnown);
+  const double scale = Context().Scale();
+  PixelRect wanted = PixelRect::FromRect(state.frame, scale);
+  PixelRect known = PixelRect::FromRect(fKnown, scale);
   if (wanted.width != known.width || wanted.height != known.height)
     Resize(wanted.width, wanted.height);
   if (wanted.x != known.x || wanted.y != known.y)
@@ -60,13 +63,17 @@ void X11Window::OnUnmap(const XEvent&) { fViewable = false; }
 void X11Window::TrackPosition() {
   if (!fViewable) return;
   XPoint at = ScreenPosition();
-  PixelRect known = PixelRect::FromRect(fKnown);
+  const double scale = Context().Scale();
+  PixelRect known = PixelRect::FromRect(fKnown, scale);
   if (at.x == known.x && at.y == known.y) return;
+  // Back in the layer's units, whole ones as the frame was made of.
+  const float x = static_cast<float>(std::round(at.x / scale));
+  const float y = static_cast<float>(std::round(at.y / scale));
   std::lock_guard<std::mutex> hold(fModel->lock);
   // A frame the window's side changed since is a move still to be made;
   // it wins over where the window was.
-  if (fModel->frame == fKnown) fModel->frame.OffsetTo(at.x, at.y);
-  fKnown.OffsetTo(at.x, at.y);
+  if (fModel->frame == fKnown) fModel->frame.OffsetTo(x, y);
+  fKnown.OffsetTo(x, y);
 }
 
 void X11Window::OnCloseRequest() {

@@ -1,0 +1,61 @@
+#include "Outcome.h"
+
+#include "Printable.h"
+
+#include <Entry.h>
+#include <RunRecord.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace {
+
+enum class Place { kGone, kThere, kUnknown };
+
+// Where the ref's entry stands now. A folder that is gone, or that is no
+// longer the one the ref was made in, holds nothing of the selection.
+Place Look(const entry_ref& ref, BEntry* entry) {
+  status_t status = entry->SetTo(&ref, false);
+  if (status == B_ENTRY_NOT_FOUND) return Place::kGone;
+  if (status != B_OK) return Place::kUnknown;
+  struct stat st;
+  status = entry->GetStat(&st);
+  if (status == B_ENTRY_NOT_FOUND) return Place::kGone;
+  return status == B_OK ? Place::kThere : Place::kUnknown;
+}
+
+}  // namespace
+
+Outcome CheckOutcome(const Selection& selection) {
+  Outcome outcome;
+  std::vector<std::string> named;
+  size_t stayed = 0;
+  for (const Selection::Selected& s : selection.Entries()) {
+    BEntry entry;
+    Place place = Look(s.ref, &entry);
+    if (place == Place::kGone) continue;
+    stayed++;
+    std::string line = Printable(s.path);
+    if (place == Place::kUnknown) {
+      line += ": cannot tell whether it is gone";
+    } else {
+      line += ": not removed";
+      if (int error = removal_failure_errno(entry); error != 0)
+        line += std::string(": ") + std::strerror(error);
+    }
+    named.push_back(line);
+  }
+  if (stayed == 0) return outcome;
+  outcome.status = 1;
+  if (count_removals_tried() == 0) {
+    // The add-on removes only once the question was answered "yes".
+    outcome.lines.push_back(count_unanswered_alerts() > 0
+                                ? "nobody could answer the question (no "
+                                  "display to ask on); nothing was removed"
+                                : "not confirmed; nothing was removed");
+  } else {
+    outcome.lines = std::move(named);
+  }
+  return outcome;
+}

@@ -1,0 +1,21 @@
+// Outcome: how a removal run went, told from what is still on disk and
+// what the kits recorded (RunRecord.h), since the add-on reports nothing.
+#pragma once
+
+#include "Selection.h"
+
+#include <string>
+#include <vector>
+
+struct Outcome {
+  // One line each (without the program's name); empty when every
+  // selected entry is gone.
+  std::vector<std::string> lines;
+  int status = 0;  // 0 every selected entry is gone, else 1
+};
+
+// Looks at each selected entry again, through its folder and without
+// following a link: one still there is named with why it stayed, where
+// the storage kit knows. When nothing was removed at all, one line says
+// why instead: nobody could answer the question, or it was declined.
+Outcome CheckOutcome(const Selection& selection);

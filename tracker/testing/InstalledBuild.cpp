@@ -1,0 +1,10 @@
+#include "InstalledBuild.h"
+
+#include "ChildProcess.h"
+
+bool InstallBuild(const std::string& prefix, std::string* log) {
+  ChildResult r = RunChild(
+      {QD_CMAKE_COMMAND, "--install", QD_INSTALL_BUILD_DIR, "--prefix", prefix});
+  *log = r.out + r.err;
+  return r.status == 0;
+}
