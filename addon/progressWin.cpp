@@ -12,6 +12,11 @@ namespace {
 
 constexpr char kRemoving[] = "Removing\xE2\x80\xA6";  // U+2026
 
+// What this window writes is under a hundred bytes; a file far larger
+// was not written by it, and reading it would cost memory and time
+// before the removal even starts.
+constexpr off_t kSettingsSizeLimit = 64 * 1024;
+
 }  // namespace
 
 progressWin::progressWin()
@@ -41,6 +46,7 @@ progressWin::progressWin()
   settings.SetTo(directory.Path(), kSettingsName, false);
   BFile file;
   if (file.SetTo(settings.Path(), B_READ_ONLY) != B_OK) return;
+  if (file.Size() > kSettingsSizeLimit) return;
   BMessage stored;
   stored.Unflatten(&file);
   BPoint point;

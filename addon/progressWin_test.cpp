@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace qdtest {
 namespace {
@@ -157,6 +158,23 @@ TEST_F(ProgressWinTest, OpensWhereTheSettingsFileSaysAndStoresWhereItWas) {
   BMessage extra;
   extra.AddPoint("ProgressWinPoint", BPoint(10, 20));
   extra.AddString("Other", "dropped at the next write");
+  // Points no window could have been left at, and the last one that fits.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const BPoint unusable[] = {{nan, 100},        {100, nan}, {inf, 0},
+                             {0, -inf},         {1e30f, 5}, {2147483520.0f, -3e38f},
+                             {32568, 0}};
+  std::vector<BMessage> badPoints;
+  for (BPoint p : unusable) {
+    badPoints.emplace_back();
+    badPoints.back().AddPoint("ProgressWinPoint", p);
+  }
+  BMessage lastThatFits;
+  lastThatFits.AddPoint("ProgressWinPoint", BPoint(32567, -32767));
+  // A good point in a file far larger than this window ever writes.
+  BMessage huge;
+  huge.AddPoint("ProgressWinPoint", BPoint(30, 40));
+  huge.AddString("Padding", std::string(64 * 1024, 'p').c_str());
   struct Case {
     const char* name;
     const BMessage* stored;  // null: the raw bytes below
@@ -172,6 +190,15 @@ TEST_F(ProgressWinTest, OpensWhereTheSettingsFileSaysAndStoresWhereItWas) {
       {"an empty file", nullptr, std::string(), BPoint(100, 100)},
       {"garbage", nullptr, std::string("\x00\xffgarbage\x01\x02", 11),
        BPoint(100, 100)},
+      {"NaN x", &badPoints[0], "", BPoint(100, 100)},
+      {"NaN y", &badPoints[1], "", BPoint(100, 100)},
+      {"infinite x", &badPoints[2], "", BPoint(100, 100)},
+      {"infinite y", &badPoints[3], "", BPoint(100, 100)},
+      {"1e30", &badPoints[4], "", BPoint(100, 100)},
+      {"beyond int range", &badPoints[5], "", BPoint(100, 100)},
+      {"right edge one past the range", &badPoints[6], "", BPoint(100, 100)},
+      {"edges at the range's ends", &lastThatFits, "", BPoint(32567, -32767)},
+      {"a file over 64 KiB", &huge, "", BPoint(100, 100)},
   };
   int32 window = 0;
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // It loads a Tracker add-on, hands it the paths given as its selection,
 // and calls process_refs on a thread of its own, as the file manager does.
 #include "AddOnImage.h"
+#include "AddOnStack.h"
 #include "CommandLine.h"
 #include "Outcome.h"
 #include "Printable.h"
@@ -10,19 +11,16 @@
 #include <Entry.h>
 #include <OS.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Room for the add-on's recursion on the deepest trees (each folder level
-// holds a few hundred bytes); only the pages touched are ever used.
-constexpr size_t kAddOnStackSize = size_t{512} << 20;
 
 struct AddOnCall {
   AddOnImage::process_refs_func processRefs;
@@ -34,14 +32,6 @@ status_t RunAddOn(void* data) {
   AddOnCall* call = static_cast<AddOnCall*>(data);
   call->processRefs(call->directory, call->selection, nullptr);
   return B_OK;
-}
-
-// Each open folder level of a walk holds a descriptor: allow all we may.
-void RaiseOpenFileLimit() {
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 // Every line of ours on standard error starts with the program's name.
@@ -74,6 +64,12 @@ int main(int argc, char** argv) {
   std::string error;
   bool parsed = ParseCommandLine(argc, argv, &line, &error);
   gProgram = line.program;
+  // The layer names its own lines (a display's error, an alert written
+  // on standard error) after the program as the C library knows it: in
+  // tool mode, every line of the run then starts with the tool's name.
+  // Kept to the very end: a display may still write after main's objects
+  // are gone.
+  program_invocation_short_name = strdup(gProgram.c_str());
   if (!parsed) return Fail(error);
   if (line.help) {
     std::fputs(UsageText(line).c_str(), stdout);
@@ -91,7 +87,6 @@ int main(int argc, char** argv) {
   AddOnImage addOn;
   if (!addOn.Load(line.addOn, &error)) return Fail(error);
 
-  RaiseOpenFileLimit();
   std::atexit(SayLastWords);
 
   // The invoking window's folder: ours. The add-on does not use it.
@@ -100,8 +95,7 @@ int main(int argc, char** argv) {
   if (getcwd(cwd, sizeof cwd) != nullptr)
     get_ref_for_path(cwd, &call.directory);
 
-  thread_id thread = spawn_thread(RunAddOn, "add-on call", B_NORMAL_PRIORITY,
-                                  &call, kAddOnStackSize);
+  thread_id thread = SpawnAddOnThread(RunAddOn, "add-on call", &call);
   if (thread < 0) {
     Say("cannot start the add-on's thread");
     return 1;

@@ -16,7 +16,8 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
+#include <functional>
+#include <new>
 #include <vector>
 
 using BPrivate::MessageData;
@@ -25,7 +26,7 @@ namespace {
 
 constexpr size_t kStringOverhead = 5;  // length and zero
 
-size_t StringSize(size_t length) { return kStringOverhead + length; }
+constexpr size_t StringSize(size_t length) { return kStringOverhead + length; }
 
 size_t ValueSize(const MessageData& data, type_code type,
                  const MessageData::Value& value) {
@@ -216,6 +217,12 @@ status_t ReadHeader(const char* bytes, size_t size, Header* header) {
       bodySize < 0)
     return B_BAD_DATA;
   header->bodySize = static_cast<size_t>(bodySize);
+  // The smallest field: type, count, a one-byte name, a four-byte value.
+  // A count that cannot fit is refused before any body is read, and the
+  // count can then size what reading allocates.
+  constexpr size_t kSmallestField = 4 + 4 + StringSize(1) + 4;
+  if (static_cast<size_t>(header->fieldCount) > header->bodySize / kSmallestField)
+    return B_BAD_DATA;
   return B_OK;
 }
 
@@ -265,13 +272,66 @@ status_t ReadValue(Reader& r, type_code type, MessageData& data,
   return r.Failed() ? B_BAD_DATA : B_OK;
 }
 
-// Reads the fields into `out`, which starts empty. Names seen are kept
-// in a hash set of views into `body` and fields are appended without a
-// search, so a body of many fields reads in linear time: a crafted
-// file must not stall whoever reads it.
+// The names already read, as an open-addressing table of field indices
+// (four bytes a slot, at most half full): a hash set of nodes cost more
+// than the fields themselves, and a crafted file of many tiny fields
+// multiplied its size in memory.
+class NameIndex {
+ public:
+  NameIndex(const MessageData& data, size_t expected) : fData(data) {
+    size_t slots = 16;
+    while (slots < expected * 2) slots *= 2;
+    fSlots.assign(slots, kEmpty);
+  }
+
+  // False when a field of that name is already there; otherwise
+  // remembers `field` (its name already stored in the arena).
+  bool Insert(std::string_view name, uint32 field) {
+    if ((fUsed + 1) * 2 > fSlots.size()) Grow();
+    size_t slot = Find(name);
+    if (fSlots[slot] != kEmpty) return false;
+    fSlots[slot] = field;
+    ++fUsed;
+    return true;
+  }
+  bool Contains(std::string_view name) const {
+    return fSlots[Find(name)] != kEmpty;
+  }
+
+ private:
+  static constexpr uint32 kEmpty = UINT32_MAX;
+
+  std::string_view NameOf(uint32 field) const {
+    const MessageData::Field& f = fData.fields[field];
+    return {fData.Name(f), f.nameLength};
+  }
+  size_t Find(std::string_view name) const {
+    const size_t mask = fSlots.size() - 1;
+    size_t slot = std::hash<std::string_view>()(name) & mask;
+    while (fSlots[slot] != kEmpty && NameOf(fSlots[slot]) != name)
+      slot = (slot + 1) & mask;
+    return slot;
+  }
+  void Grow() {
+    std::vector<uint32> old(fSlots.size() * 2, kEmpty);
+    old.swap(fSlots);
+    for (uint32 field : old)
+      if (field != kEmpty) fSlots[Find(NameOf(field))] = field;
+  }
+
+  const MessageData& fData;
+  std::vector<uint32> fSlots;
+  size_t fUsed = 0;
+};
+
+// Reads the fields into `out`, which starts empty. Names are checked in
+// a hash table and fields appended without a search, so a body of many
+// fields reads in linear time: a crafted file must not stall whoever
+// reads it.
 status_t ReadBody(const Header& header, const char* body, MessageData& out) {
   Reader r(body, header.bodySize);
-  std::unordered_set<std::string_view> names;
+  out.fields.reserve(static_cast<size_t>(header.fieldCount));
+  NameIndex names(out, static_cast<size_t>(header.fieldCount));
   for (int32 f = 0; f < header.fieldCount; ++f) {
     type_code type = r.U32();
     int32 count = r.I32();
@@ -281,10 +341,11 @@ status_t ReadBody(const Header& header, const char* body, MessageData& out) {
     if (name == nullptr || count < 1 || static_cast<size_t>(count) > r.Left() / 4)
       return B_BAD_DATA;
     std::string_view view(name);
-    if (!names.insert(view).second) return B_BAD_DATA;
+    if (names.Contains(view)) return B_BAD_DATA;
     MessageData::Value value;
     if (ReadValue(r, type, out, &value) != B_OK) return B_BAD_DATA;
     MessageData::Field& field = out.Append(type, name, view.size(), value);
+    names.Insert(view, static_cast<uint32>(f));
     for (int32 i = 1; i < count; ++i) {
       if (ReadValue(r, type, out, &value) != B_OK) return B_BAD_DATA;
       field.rest.push_back(value);
@@ -338,7 +399,10 @@ status_t BMessage::Flatten(BDataIO* stream, ssize_t* size) const {
   return B_OK;
 }
 
-status_t BMessage::Unflatten(const char* buffer, ssize_t size) {
+// Memory that cannot be had fails a read as bad data does: the message
+// is left empty and the caller hears B_NO_MEMORY. Nothing here may throw
+// past the kit, whose callers never expect an exception.
+status_t BMessage::Unflatten(const char* buffer, ssize_t size) try {
   MakeEmpty();
   what = 0;
   if (size < 0 || (buffer == nullptr && size > 0)) return B_BAD_VALUE;
@@ -353,9 +417,13 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size) {
   what = header.what;
   if (!read->fields.empty()) fData = std::move(read);
   return B_OK;
+} catch (const std::bad_alloc&) {
+  MakeEmpty();
+  what = 0;
+  return B_NO_MEMORY;
 }
 
-status_t BMessage::Unflatten(BDataIO* stream) {
+status_t BMessage::Unflatten(BDataIO* stream) try {
   MakeEmpty();
   what = 0;
   if (stream == nullptr) return B_BAD_VALUE;
@@ -382,4 +450,8 @@ status_t BMessage::Unflatten(BDataIO* stream) {
   what = header.what;
   if (!read->fields.empty()) fData = std::move(read);
   return B_OK;
+} catch (const std::bad_alloc&) {
+  MakeEmpty();
+  what = 0;
+  return B_NO_MEMORY;
 }

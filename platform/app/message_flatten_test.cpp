@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -341,4 +345,54 @@ TEST(MessageFlatten, GarbageNeverCrashes) {
     BMessage s;
     EXPECT_EQ(s.Unflatten(&stream), status);
   }
+}
+
+// A stream that makes up `size` bytes as they are read: a huge input
+// without holding it.
+class MadeUpStream : public BDataIO {
+ public:
+  MadeUpStream(std::string head, size_t size, char fill)
+      : fHead(std::move(head)), fSize(size), fFill(fill) {}
+  ssize_t Read(void* buffer, size_t size) override {
+    size_t n = std::min(size, fSize - fPosition);
+    char* out = static_cast<char*>(buffer);
+    for (size_t i = 0; i < n; ++i, ++fPosition)
+      out[i] = fPosition < fHead.size() ? fHead[fPosition] : fFill;
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t Write(const void*, size_t) override { return B_NOT_ALLOWED; }
+
+ private:
+  std::string fHead;
+  size_t fSize;
+  char fFill;
+  size_t fPosition = 0;
+};
+
+// A message too big for the memory at hand fails like bad data, with
+// B_NO_MEMORY and an empty message, instead of ending the process.
+TEST(MessageFlatten, MemoryThatCannotBeHadFailsTheRead) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers reserve more address space than the limit";
+#else
+  constexpr size_t kLength = size_t{1} << 30;  // one string of 1 GiB
+  std::string head = Header(1, static_cast<uint32>(8 + 6 + 4 + kLength + 1)) +
+                     Le32(B_STRING_TYPE) + Le32(1) + Name("s") +
+                     Le32(static_cast<uint32>(kLength));
+  const size_t total = head.size() + kLength + 1;
+  pid_t child = ::fork();
+  if (child == 0) {
+    // Room for the bytes read, not for their copy as a string as well.
+    struct rlimit limit = {size_t{1536} << 20, size_t{1536} << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    MadeUpStream stream(head, total, 'x');
+    BMessage m('keep');
+    status_t status = m.Unflatten(&stream);
+    ::_exit(status == B_NO_MEMORY && m.what == 0 && m.IsEmpty() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }

@@ -1,10 +1,13 @@
 // entry_ref and BEntry.
 //
 // An entry_ref names an entry by its directory's device and node and its
-// leaf name. It also remembers where that directory was last seen;
-// resolving a ref opens that place and checks that the directory there
-// is still the same node, so a ref never lands on another folder that
-// now stands at the old place.
+// leaf name. A ref made from a path (or from an entry) also holds on to
+// its directory, so it finds it again after the directory was renamed or
+// moved within its file system; copies share that hold. A ref without
+// one (read back from bytes) remembers where the directory was last
+// seen: resolving it opens that place and checks that the directory
+// there is still the same node. Either way a ref never lands on another
+// folder than its own.
 //
 // A BEntry is a directory descriptor plus a leaf name. An entry yielded
 // by a BDirectory shares that directory's descriptor; every call on it
@@ -22,6 +25,7 @@ class BPath;
 
 namespace BPrivate {
 class DirectoryHandle;
+class FolderAnchor;
 }
 
 struct entry_ref {
@@ -43,7 +47,9 @@ struct entry_ref {
   status_t set_directory_path(const char* path);
 
  private:
+  friend class BPrivate::FolderAnchor;
   char* fDirectoryPath = nullptr;
+  std::shared_ptr<const BPrivate::FolderAnchor> fAnchor;  // may be null
 };
 
 // Makes a ref for `path` without following a final symbolic link: a link

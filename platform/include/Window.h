@@ -33,6 +33,11 @@ class BWindow : public BLooper {
   // screen coordinates.
   BRect Frame() const;
   BRect Bounds() const;
+  // Ignored for a point that is not finite or that would put any edge of
+  // the frame beyond what a display can address (±32767, X's 16-bit
+  // window coordinates): such a point comes from bad data, not from a
+  // place the user could have left the window. Off the screen but
+  // within that range is allowed.
   void MoveTo(BPoint leftTop);
   void MoveTo(float x, float y);
 

@@ -6,6 +6,8 @@
 // window's thread once shown, or by a thread holding the window's lock.
 #include <Window.h>
 
+#include <AppDefs.h>
+#include <Message.h>
 #include <View.h>
 
 #include "display/Display.h"
@@ -38,7 +40,10 @@ BWindow::BWindow(BRect frame, const char* title, window_type type,
   fModel->type = type;
   fModel->flags = flags;
   fModel->frame = frame;
-  fModel->target = this;
+  // Runs on the display's thread, which must never wait on this queue.
+  fModel->requestClose = [this] {
+    PostMessageNoWait(new BMessage(B_QUIT_REQUESTED));
+  };
   TheDisplay().AddWindow(fModel);
 }
 
@@ -89,10 +94,25 @@ BRect BWindow::Bounds() const {
   return BRect(0, 0, frame.Width(), frame.Height());
 }
 
+namespace {
+
+constexpr float kCoordinateLimit = 32767.0f;
+
+bool WithinCoordinates(float low, float high) {
+  // Also false for NaN, which fails every comparison.
+  return low >= -kCoordinateLimit && high <= kCoordinateLimit;
+}
+
+}  // namespace
+
 void BWindow::MoveTo(BPoint leftTop) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> hold(fModel->lock);
+    const BRect& frame = fModel->frame;
+    if (!WithinCoordinates(leftTop.x, leftTop.x + frame.Width()) ||
+        !WithinCoordinates(leftTop.y, leftTop.y + frame.Height()))
+      return;
     fModel->frame.OffsetTo(leftTop);
     wake = MarkDirty(*fModel);
   }
@@ -137,7 +157,7 @@ void BWindow::CloseModel() {
     if (fModel->closed) return;
     fModel->closed = true;
     fModel->visible = false;
-    fModel->target = nullptr;
+    fModel->requestClose = nullptr;
     fModel->dirty = true;
   }
   // Always told, dirty or not: the display must learn that the model is

@@ -1,5 +1,6 @@
 #include "storage/DirectoryHandle.h"
 
+#include "storage/FolderAnchor.h"
 #include "support/ErrnoStatus.h"
 
 #include <Entry.h>
@@ -52,6 +53,17 @@ status_t DirectoryHandle::OpenAt(const DirectoryHandle& parent,
 status_t DirectoryHandle::OpenRefParent(
     const entry_ref& ref, std::shared_ptr<DirectoryHandle>* handle) {
   const char* path = ref.directory_path();
+  // The held folder, wherever it stands now. An anchor that is not the
+  // ref's folder (its fields were changed since) is not used.
+  if (const auto& anchor = FolderAnchor::Of(ref);
+      anchor && anchor->Device() == ref.device &&
+      anchor->Node() == ref.directory) {
+    UniqueFd fd(::openat(anchor->Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.IsValid()) return status_for_last_errno();
+    // No known path: the remembered one may be stale now.
+    *handle = std::make_shared<DirectoryHandle>(std::move(fd));
+    return B_OK;
+  }
   if (!path || !*path) return B_ENTRY_NOT_FOUND;
   UniqueFd fd(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.IsValid())

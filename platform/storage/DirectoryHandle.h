@@ -43,9 +43,10 @@ class DirectoryHandle {
   // a folder swapped for a symbolic link is refused, never entered.
   static status_t OpenAt(const DirectoryHandle& parent, const char* name,
                          std::shared_ptr<DirectoryHandle>* handle);
-  // Opens the folder a ref's entry lives in: the ref's directory path,
-  // accepted only when the folder there is still the ref's device and
-  // node (B_ENTRY_NOT_FOUND otherwise).
+  // Opens the folder a ref's entry lives in: the folder the ref holds,
+  // wherever it stands now; for a ref that holds none, the ref's
+  // directory path, accepted only when the folder there is still the
+  // ref's device and node (B_ENTRY_NOT_FOUND otherwise).
   static status_t OpenRefParent(const entry_ref& ref,
                                 std::shared_ptr<DirectoryHandle>* handle);
 

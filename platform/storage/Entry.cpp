@@ -4,6 +4,7 @@
 #include <Entry.h>
 
 #include "storage/DirectoryHandle.h"
+#include "storage/FolderAnchor.h"
 #include "storage/RemovalRecord.h"
 #include "support/ErrnoStatus.h"
 
@@ -100,6 +101,7 @@ status_t BEntry::GetRef(entry_ref* ref) const {
   if (path.empty()) return B_ENTRY_NOT_FOUND;
   entry_ref made(device, node, fName);
   made.set_directory_path(path.c_str());
+  BPrivate::FolderAnchor::Attach(&made, BPrivate::FolderAnchor::For(fParent->Fd()));
   *ref = made;
   return B_OK;
 }

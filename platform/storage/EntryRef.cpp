@@ -1,6 +1,8 @@
-// entry_ref: device, directory node and leaf name, plus the directory's
-// path where it was last seen (used only to find it again).
+// entry_ref: device, directory node and leaf name, plus what finds the
+// directory again: a shared hold on it, and its path where last seen.
 #include <Entry.h>
+
+#include "storage/FolderAnchor.h"
 
 #include <cstring>
 
@@ -26,7 +28,8 @@ entry_ref::entry_ref(const entry_ref& other)
     : device(other.device),
       directory(other.directory),
       name(duplicate(other.name)),
-      fDirectoryPath(duplicate(other.fDirectoryPath)) {}
+      fDirectoryPath(duplicate(other.fDirectoryPath)),
+      fAnchor(other.fAnchor) {}
 
 entry_ref& entry_ref::operator=(const entry_ref& other) {
   if (this == &other) return *this;
@@ -38,6 +41,7 @@ entry_ref& entry_ref::operator=(const entry_ref& other) {
   directory = other.directory;
   name = newName;
   fDirectoryPath = newPath;
+  fAnchor = other.fAnchor;
   return *this;
 }
 

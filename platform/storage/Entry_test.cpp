@@ -181,12 +181,13 @@ TEST(EntryTest, RemoveRefusesANonEmptyFolderAndAMissingEntry) {
 }
 
 // A ref resolves only to the very folder it was made in.
+// A ref that holds no folder (as one read back from bytes) resolves by
+// its path, and only to the folder it was made for.
 TEST(EntryTest, RefsThatNoLongerResolve) {
   TempDir tmp;
   ASSERT_EQ(::mkdir((tmp / "dir").c_str(), 0755), 0);
   WriteFile(tmp / "dir/x", "old");
-  entry_ref ref;
-  ASSERT_EQ(get_ref_for_path((tmp / "dir/x").c_str(), &ref), B_OK);
+  entry_ref ref = RefInside(tmp / "dir", "x");
   ASSERT_EQ(BEntry(&ref).InitCheck(), B_OK);
 
   // Another folder now stands at the old place, with an x of its own.

@@ -8,6 +8,7 @@
 // resolution does everywhere else.
 #include <Entry.h>
 
+#include "storage/FolderAnchor.h"
 #include "support/UniqueFd.h"
 #include "support/ErrnoStatus.h"
 
@@ -85,6 +86,7 @@ status_t get_ref_for_path(const char* path, entry_ref* ref) {
 
   entry_ref made(folderStat.st_dev, folderStat.st_ino, leaf.c_str());
   made.set_directory_path(parent.c_str());
+  BPrivate::FolderAnchor::Attach(&made, BPrivate::FolderAnchor::For(dir.Get()));
   *ref = made;
   return B_OK;
 }

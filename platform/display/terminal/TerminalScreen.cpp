@@ -2,6 +2,7 @@
 
 #include "display/terminal/TerminalSignals.h"
 #include "display/terminal/TerminalText.h"
+#include "display/WriteAll.h"
 
 #include <cerrno>
 #include <sys/ioctl.h>
@@ -134,16 +135,6 @@ std::string TerminalScreen::Render(const std::string& line) const {
   return out;
 }
 
-void TerminalScreen::Write(const std::string& bytes) {
-  const char* at = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fTty, at, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    at += n;
-    left -= static_cast<size_t>(n);
-  }
-}
+void TerminalScreen::Write(const std::string& bytes) { WriteAll(fTty, bytes); }
 
 }  // namespace BPrivate

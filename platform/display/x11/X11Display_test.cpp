@@ -572,6 +572,8 @@ TEST(X11DisplayExitTest, ProcessExitsCleanlyWithAWindowOpen) {
 // A server that goes away ends the process as Xlib ends any client's,
 // from the display thread; the static destructors that then run there
 // must not crash on it (the display cannot wait for its own thread).
+// Xlib words it by how the socket failed: "X connection ... broken" at an
+// end of file, "fatal IO error 104" when the reset comes first.
 TEST(X11DisplayExitTest, LostServerEndsTheProcessWithXlibsStatus) {
   std::string error;
   std::unique_ptr<XvfbServer> server = XvfbServer::Start(false, &error);
@@ -583,7 +585,7 @@ TEST(X11DisplayExitTest, LostServerEndsTheProcessWithXlibsStatus) {
         kill(server->ServerPid(), SIGKILL);
         while (true) pause();
       },
-      ::testing::ExitedWithCode(1), "X connection");
+      ::testing::ExitedWithCode(1), "X connection|fatal IO error");
 }
 
 TEST(X11DisplayOpenTest, FailsWithOneLineWhenNoServerAnswers) {

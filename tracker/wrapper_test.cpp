@@ -1,0 +1,60 @@
+// ./quelldrop reached through symbolic links: it must find its own tree
+// (tools/, build/) beside the script, not beside the link. The tree here
+// is a copy of the script with a stand-in host that prints what it got.
+#include "ChildProcess.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(QuelldropWrapperTest, FindsItsTreeThroughLinks) {
+  TempTree tree;
+  tree.Folder("t");
+  tree.Folder("t/build");
+  tree.Folder("t/build/bin");
+  tree.Folder("t/build/lib");
+  tree.Folder("bin");
+  tree.Folder("other");
+  tree.File("t/quelldrop", ReadFile(QD_REPO_DIR "/quelldrop"));
+  tree.File("t/build/bin/be-tracker", "#!/bin/sh\necho \"$@\"\n");
+  tree.File("t/build/lib/Quelldrop");
+  ASSERT_EQ(chmod(tree.Path("t/quelldrop").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(tree.Path("t/build/bin/be-tracker").c_str(), 0755), 0);
+  tree.Link("other/q", "../t/quelldrop");
+
+  struct Case {
+    const char* name;
+    const char* target;
+  } cases[] = {
+      {"absolute", nullptr},
+      {"relative", "../t/quelldrop"},
+      {"to-a-link", "../other/q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string link = std::string("bin/") + c.name;
+    tree.Link(link, c.target != nullptr ? c.target : tree.Path("t/quelldrop"));
+    // Run from elsewhere, and without the build folder the tests set.
+    ChildResult r = RunChild({tree.Path(link), "x"}, {"QD_BUILD_DIR"},
+                             tree.Path("other"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "--tool=quelldrop " + tree.Path("t/build/lib/Quelldrop") +
+                         " x\n")
+        << r.err;
+  }
+}
+
+}  // namespace
