@@ -4,6 +4,7 @@
 #include "AddOnImage.h"
 #include "AddOnStack.h"
 #include "CommandLine.h"
+#include "Integration.h"
 #include "Outcome.h"
 #include "Printable.h"
 #include "Selection.h"
@@ -57,6 +58,29 @@ int Fail(const std::string& line) {
   return 2;
 }
 
+// --integrate [--remove]: what each file manager's step did goes to
+// standard output, a step that could not be done to standard error; the
+// status is 1 when one could not.
+int RunIntegration(const CommandLine& line) {
+  IntegrationPlaces places;
+  std::string command, error;
+  if (!IntegrationPlaces::ForUser(&places, &error) ||
+      !FindToolCommand(line.tool, &command, &error)) {
+    Say(error);
+    return 1;
+  }
+  bool ok = true;
+  for (const IntegrationStep& step :
+       Integrate(places, command, line.removeIntegration)) {
+    if (step.ok)
+      std::printf("%s\n", Printable(step.line).c_str());
+    else
+      Say(Printable(step.line));
+    ok = ok && step.ok;
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +103,7 @@ int main(int argc, char** argv) {
     std::fputs(VersionText(line).c_str(), stdout);
     return 0;
   }
+  if (line.integrate) return RunIntegration(line);
 
   Selection selection;
   for (const std::string& path : line.paths)
