@@ -4,6 +4,8 @@
 #include "display/Displays.h"
 #include "display/terminal/TerminalBoxes.h"
 #include "display/terminal/TerminalKeys.h"
+#include "display/terminal/TerminalKind.h"
+#include "display/terminal/TerminalPlain.h"
 #include "display/terminal/TerminalSignals.h"
 
 #include <algorithm>
@@ -52,7 +54,7 @@ std::unique_ptr<Display> TerminalBackend::Open(std::string* error) {
 }
 
 TerminalBackend::TerminalBackend(UniqueFd tty, int wakeFd)
-    : fTty(std::move(tty)), fScreen(fTty.Get()) {
+    : fTty(std::move(tty)), fScreen(fTty.Get(), !TerminalCanAddress()) {
   TerminalSignals::Install(fTty.Get(), wakeFd);
 }
 
@@ -131,8 +133,11 @@ void TerminalBackend::ShowAlert() {
   fScreen.SetLayer(TerminalScreen::kAlert,
                    [alert = fAsking->alert.model,
                     focus = fAsking->choice.Focus(),
-                    initials = fAsking->choice.HasInitials()](int columns) {
-                     return AlertBox(alert, focus, initials, columns);
+                    initials = fAsking->choice.HasInitials(),
+                    plain = fScreen.IsPlain()](int columns, int rows) {
+                     if (plain)
+                       return PlainAlert(alert, focus, initials, columns);
+                     return AlertBox(alert, focus, initials, columns, rows);
                    });
 }
 
@@ -176,11 +181,17 @@ void TerminalBackend::ShowWindows() {
     return;
   }
   fScreen.SetLayer(TerminalScreen::kWindows,
-                   [shown = std::move(shown)](int columns) {
+                   [shown = std::move(shown), plain = fScreen.IsPlain()](
+                       int columns, int) {
                      std::vector<std::string> lines;
-                     for (const WindowSnapshot& window : shown)
+                     for (const WindowSnapshot& window : shown) {
+                       if (plain) {
+                         lines.push_back(PlainWindow(window, columns));
+                         continue;
+                       }
                        for (std::string& line : WindowBox(window, columns))
                          lines.push_back(std::move(line));
+                     }
                      return lines;
                    });
 }
