@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
   std::string error;
   bool parsed = ParseCommandLine(argc, argv, &line, &error);
   gProgram = line.program;
+  // The layer names its own lines (a display's error, an alert written
+  // on standard error) after the program as the C library knows it: in
+  // tool mode, every line of the run then starts with the tool's name.
+  program_invocation_short_name = gProgram.data();
   if (!parsed) return Fail(error);
   if (line.help) {
     std::fputs(UsageText(line).c_str(), stdout);

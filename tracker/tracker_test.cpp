@@ -241,10 +241,10 @@ TEST_F(TrackerTest, RealAddOnWithNoOneToAnswerRemovesNothing) {
 // seen, nothing is removed, and the run ends with status 1.
 TEST_F(TrackerTest, ToolWithNobodyToAnswerSaysSoAndEndsWithOne) {
   constexpr char kQuestion[] =
-      "be: alert \"Quelldrop\", with no display to answer it on:\n"
+      "qd: alert \"Quelldrop\", with no display to answer it on:\n"
       "    Are you sure you want to remove keep?\n"
       "    [Cancel] [Remove]\n"
-      "be: nobody answered; no button was chosen\n"
+      "qd: nobody answered; no button was chosen\n"
       "qd: nobody could answer the question (no display to ask on); "
       "nothing was removed\n";
   struct Case {
@@ -254,7 +254,7 @@ TEST_F(TrackerTest, ToolWithNobodyToAnswerSaysSoAndEndsWithOne) {
   } cases[] = {
       {"none", {"BE_DISPLAY=none"}, ""},
       {"x11 that cannot be opened", {"BE_DISPLAY=x11", "DISPLAY=:999"},
-       "be: cannot open the x11 display: "},
+       "qd: cannot open the x11 display: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -270,7 +270,7 @@ TEST_F(TrackerTest, ToolWithNobodyToAnswerSaysSoAndEndsWithOne) {
         << "the notice was written out, so it counts as seen";
     ChildResult second = Tracker({"--tool=qd", QD_ADDON_FILE, "keep"}, c.env);
     EXPECT_EQ(second.status, 1);
-    size_t start = second.err.find("be: alert");
+    size_t start = second.err.find("qd: alert");
     ASSERT_NE(start, std::string::npos) << second.err;
     EXPECT_EQ(second.err.substr(start), kQuestion);
     EXPECT_EQ(second.err.find("first time"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "display/Displays.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -19,7 +20,7 @@ namespace BPrivate {
 namespace {
 
 void Complain(const std::string& line) {
-  std::fprintf(stderr, "be: %s\n", line.c_str());
+  std::fprintf(stderr, "%s%s\n", ErrorPrefix().c_str(), line.c_str());
 }
 
 // Opens the display named `name`; on failure a line on standard error and
@@ -78,6 +79,11 @@ Holder& TheHolder() {
 }
 
 }  // namespace
+
+std::string ErrorPrefix() {
+  const char* name = program_invocation_short_name;
+  return Sanitize(name != nullptr && *name != '\0' ? name : "be") + ": ";
+}
 
 Display& TheDisplay() {
   Holder& holder = TheHolder();

@@ -13,4 +13,9 @@ std::unique_ptr<Display> OpenX11Display(std::string* error);
 std::unique_ptr<Display> OpenTerminalDisplay(std::string* error);
 std::unique_ptr<Display> MakeNoneDisplay();
 
+// What the displays' lines on standard error start with: the program's
+// name as the C library keeps it (program_invocation_short_name), which a
+// host may set to the name it runs under, then ": ".
+std::string ErrorPrefix();
+
 }  // namespace BPrivate

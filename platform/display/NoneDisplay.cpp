@@ -24,7 +24,8 @@ namespace {
 // lines dropped), the buttons, then that nobody answered. Everything from
 // the caller goes through Sanitize: an alert may quote a file name.
 std::string Describe(const AlertModel& alert) {
-  std::string out = "be: alert";
+  const std::string who = ErrorPrefix();
+  std::string out = who + "alert";
   if (!alert.title.empty()) out += " \"" + Sanitize(alert.title) + "\"";
   out += ", with no display to answer it on:\n";
   std::string_view text = alert.text;
@@ -37,7 +38,7 @@ std::string Describe(const AlertModel& alert) {
   out += "   ";
   for (const std::string& button : alert.buttons)
     out += " [" + Sanitize(button) + "]";
-  out += "\nbe: nobody answered; no button was chosen\n";
+  out += "\n" + who + "nobody answered; no button was chosen\n";
   return out;
 }
 

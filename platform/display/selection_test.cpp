@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -58,30 +59,33 @@ Outcome Select(const char* beDisplay, const char* x11) {
 
 // What the none display writes for the alert above: every alert is seen
 // by whoever reads standard error, and so is that nobody answered it.
-constexpr char kAlertLines[] =
-    "be: alert \"Title\", with no display to answer it on:\n"
+// Each line of the display's own starts with the program's name.
+const std::string kWho = std::string(program_invocation_short_name) + ": ";
+const std::string kAlertLines =
+    kWho + "alert \"Title\", with no display to answer it on:\n"
     "    First line\n"
     "    second \xef\xbf\xbd[2J line\n"
-    "    [No] [OK]\n"
-    "be: nobody answered; no button was chosen\n";
+    "    [No] [OK]\n" +
+    kWho + "nobody answered; no button was chosen\n";
 
 TEST(DisplaySelectionTest, NamedUnknownOrUnopenableDisplays) {
   struct Case {
     const char* name;
     const char* beDisplay;
     const char* x11;
-    const char* error;  // the one line before the alert, or "" for none
+    std::string error;  // the one line before the alert, or "" for none
   };
   const std::vector<Case> cases = {
       {"none", "none", nullptr, ""},
       {"unknown name", "vga", nullptr,
-       "be: unknown BE_DISPLAY \"vga\" (use x11, terminal or none); no display\n"},
+       kWho + "unknown BE_DISPLAY \"vga\" (use x11, terminal or none); no display\n"},
       {"unknown name that holds an escape", "v\x1b[2J", nullptr,
-       "be: unknown BE_DISPLAY \"v\xef\xbf\xbd[2J\" (use x11, terminal or none); "
+       kWho + "unknown BE_DISPLAY \"v\xef\xbf\xbd[2J\" (use x11, terminal or none); "
        "no display\n"},
       {"terminal without a terminal", "terminal", nullptr,
-       "be: cannot open the terminal display: /dev/tty: "},
-      {"x11 without a server", "x11", ":999", "be: cannot open the x11 display: "},
+       kWho + "cannot open the terminal display: /dev/tty: "},
+      {"x11 without a server", "x11", ":999",
+       kWho + "cannot open the x11 display: "},
       {"unset, nothing there: none", nullptr, nullptr, ""},
       {"unset, a dead server: none, without an error", nullptr, ":999", ""},
   };
@@ -90,7 +94,7 @@ TEST(DisplaySelectionTest, NamedUnknownOrUnopenableDisplays) {
     const Outcome outcome = Select(c.beDisplay, c.x11);
     EXPECT_EQ(outcome.answer, -1);  // the none display dismisses alerts
     const std::string& err = outcome.stderrText;
-    size_t lineEnd = *c.error == '\0' ? 0 : err.find('\n') + 1;
+    size_t lineEnd = c.error.empty() ? 0 : err.find('\n') + 1;
     EXPECT_EQ(err.substr(0, lineEnd).rfind(c.error, 0), 0u) << err;
     EXPECT_EQ(err.substr(lineEnd), kAlertLines) << err;
   }

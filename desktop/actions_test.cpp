@@ -1,0 +1,203 @@
+// The installed application entry and file-manager actions, run on
+// selections with hostile names: the entry through the real launcher
+// (gio launch), the actions by expanding their command line as the
+// freedesktop Desktop Entry rules do. Exactly the selected entries go.
+#include "ChildProcess.h"
+#include "InstalledBuild.h"
+#include "PtySession.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// The value of `key` in `[group]` of a desktop-format file, with the
+// string escapes (\s \n \t \r \\) undone.
+std::string DesktopValue(const std::string& file, const std::string& group,
+                         const std::string& key) {
+  std::ifstream in(file);
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '[') {
+      current = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    if (current != group || line.compare(0, key.size() + 1, key + "=") != 0)
+      continue;
+    std::string raw = line.substr(key.size() + 1), value;
+    for (size_t i = 0; i < raw.size(); i++) {
+      if (raw[i] != '\\' || i + 1 == raw.size()) {
+        value += raw[i];
+        continue;
+      }
+      char c = raw[++i];
+      value += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t'
+             : c == 'r' ? '\r' : c;
+    }
+    return value;
+  }
+  return std::string();
+}
+
+// An Exec line as a launcher turns it into an argument vector: arguments
+// split at spaces, double-quoted ones with \" \` \$ \\ escapes, %F
+// replaced by the files, one argument each, %% by %. Any other field code
+// fails the test: these commands take file names only.
+std::vector<std::string> ExpandExec(const std::string& exec,
+                                    const std::vector<std::string>& files) {
+  std::vector<std::string> args;
+  std::string arg;
+  bool inArg = false, quoted = false;
+  for (size_t i = 0; i < exec.size(); i++) {
+    char c = exec[i];
+    if (quoted) {
+      if (c == '"') quoted = false;
+      else if (c == '\\' && i + 1 < exec.size()) arg += exec[++i];
+      else arg += c;
+    } else if (c == ' ') {
+      if (inArg) args.push_back(arg);
+      arg.clear();
+      inArg = false;
+    } else if (c == '"') {
+      quoted = inArg = true;
+    } else if (c == '%' && i + 1 < exec.size()) {
+      char code = exec[++i];
+      if (code == '%') {
+        arg += '%';
+        inArg = true;
+      } else if (code == 'F' && !inArg && (i + 1 == exec.size() ||
+                                           exec[i + 1] == ' ')) {
+        args.insert(args.end(), files.begin(), files.end());
+      } else {
+        ADD_FAILURE() << "unexpected field code %" << code << " in " << exec;
+      }
+    } else {
+      arg += c;
+      inArg = true;
+    }
+  }
+  if (inArg) args.push_back(arg);
+  return args;
+}
+
+// Names that break a command line built carelessly: spaces, quotes, shell
+// syntax, a leading dash, a line feed, bytes that are not UTF-8.
+const std::vector<std::string> kHostile = {
+    "two words", "it's \"quoted\"", "-rf", "--help", "new\nline",
+    "bad\xff\xfe" "bytes", "$HOME `id` *"};
+// Entries beside them that a split or a glob would reach.
+const std::vector<std::string> kBystanders = {
+    "two", "words", "it's", "rf", "new", "line", "bytes", "id", "keep"};
+
+class ActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string log;
+    ASSERT_TRUE(InstallBuild(tree.Path("prefix"), &log)) << log;
+    tree.Folder("config");
+    tree.File("config/Kelvora.Quelldrop");  // not the first run
+    tree.Folder("data");
+    tree.Folder("home");
+    tree.Folder("sel");
+    MakeSelection();
+  }
+  // Every hostile name and every bystander in sel/, and a folder.
+  void MakeSelection() {
+    for (const std::string& name : kHostile) tree.File("sel/" + name);
+    for (const std::string& name : kBystanders) tree.File("sel/" + name);
+    if (!tree.Exists("sel/dir with -x")) tree.Folder("sel/dir with -x");
+    tree.File("sel/dir with -x/inside");
+  }
+  std::vector<std::string> Env() {
+    return {"HOME=" + tree.Path("home"),
+            "XDG_CONFIG_HOME=" + tree.Path("config"),
+            "XDG_DATA_HOME=" + tree.Path("data"),
+            "PATH=" + tree.Path("prefix/" QD_BINDIR) + ":/usr/bin:/bin",
+            "BE_DISPLAY=terminal", "TERM=xterm", "DISPLAY"};
+  }
+  std::string Installed(const std::string& relative) {
+    return tree.Path("prefix/" + relative);
+  }
+  // The selection: every hostile name and the folder.
+  std::vector<std::string> Selected() {
+    std::vector<std::string> paths;
+    for (const std::string& name : kHostile) paths.push_back(tree.Path("sel/" + name));
+    paths.push_back(tree.Path("sel/dir with -x"));
+    return paths;
+  }
+  // Answers the question with Remove, then waits for every program on the
+  // terminal to end (a launcher may leave the tool running on its own).
+  void Confirm(PtySession& session) {
+    ASSERT_TRUE(session.WaitFor("Are you sure you want to remove the files?"))
+        << session.Text();
+    session.Send("r");
+    ASSERT_TRUE(session.WaitForClose()) << session.Text();
+    EXPECT_EQ(session.Wait(), 0) << session.Text();
+  }
+  void ExpectOnlyBystandersLeft() {
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tree.Path("sel")))
+      left.insert(e.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>(kBystanders.begin(), kBystanders.end()));
+  }
+  TempTree tree;
+};
+
+TEST_F(ActionsTest, ApplicationEntryIsValidAndHidden) {
+  std::string entry = Installed(QD_DATADIR "/applications/quelldrop.desktop");
+  ChildResult valid = RunChild({"/usr/bin/desktop-file-validate", entry});
+  if (valid.status == 127) GTEST_SKIP() << "desktop-file-validate is missing";
+  EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+  EXPECT_EQ(valid.out + valid.err, "");
+  EXPECT_EQ(DesktopValue(entry, "Desktop Entry", "NoDisplay"), "true");
+  EXPECT_EQ(DesktopValue(entry, "Desktop Entry", "MimeType"), "")
+      << "a removal tool must never become a file type's default opener";
+}
+
+TEST_F(ActionsTest, ApplicationEntryThroughGioLaunch) {
+  if (access("/usr/bin/gio", X_OK) != 0) GTEST_SKIP() << "gio is missing";
+  std::vector<std::string> argv = {
+      QD_WAIT_DESCENDANTS, "/usr/bin/gio", "launch",
+      Installed(QD_DATADIR "/applications/quelldrop.desktop")};
+  for (const std::string& path : Selected()) argv.push_back(path);
+  PtySession session;
+  ASSERT_TRUE(session.Start(argv, Env(), tree.Root()));
+  Confirm(session);
+  ExpectOnlyBystandersLeft();
+}
+
+TEST_F(ActionsTest, FileManagerActionsByTheirExecLine) {
+  struct Case {
+    std::string file;
+    std::string group;
+  } cases[] = {
+      {QD_DATADIR "/nemo/actions/quelldrop.nemo_action", "Nemo Action"},
+      {QD_DATADIR "/kio/servicemenus/quelldrop.desktop",
+       "Desktop Action removeNow"},
+      {QD_DATADIR "/file-manager/actions/quelldrop.desktop",
+       "X-Action-Profile local"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string exec = DesktopValue(Installed(c.file), c.group, "Exec");
+    std::vector<std::string> argv = ExpandExec(exec, Selected());
+    ASSERT_FALSE(argv.empty()) << "no Exec in [" << c.group << "]";
+    EXPECT_EQ(argv[0], "quelldrop");
+    argv[0] = Installed(QD_BINDIR "/quelldrop");  // as PATH finds it
+    // The folder of the selection is the file manager's, not the tool's.
+    PtySession session;
+    ASSERT_TRUE(session.Start(argv, Env(), tree.Path("home")));
+    Confirm(session);
+    ExpectOnlyBystandersLeft();
+    MakeSelection();  // the same selection again for the next action
+  }
+}
+
+}  // namespace
