@@ -1,7 +1,10 @@
 #include "display/x11/X11Server.h"
 
+#include "display/Displays.h"
+
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <poll.h>
 
 namespace BPrivate {
@@ -49,6 +52,7 @@ void X11Server::Run() {
     if (!fChanged.empty() && Clock::now() - fLastFrame >= kFrame) DrawFrame();
     DropAnsweredAlerts();
     XFlush(display);
+    if (fContext->Lost()) return RunWithoutServer();
     // Round trips made while drawing may have queued events already.
     if (XQLength(display) > 0) continue;
     while (poll(fds, 2, PollTimeout()) < 0 && errno == EINTR) {
@@ -154,6 +158,25 @@ void X11Server::DropAnsweredAlerts() {
     }
     fSurfaces.erase((*it)->Id());
     it = fAlerts.erase(it);
+  }
+}
+
+void X11Server::RunWithoutServer() {
+  std::fprintf(stderr, "%sthe X display was lost; going on without windows\n",
+               ErrorPrefix().c_str());
+  std::fflush(stderr);
+  fSurfaces.clear();
+  fAlerts.clear();  // each answers -1
+  fWindows.clear();
+  fChanged.clear();
+  pollfd wake = {fQueue.WakeFd(), POLLIN, 0};
+  for (;;) {
+    bool stopping = false;
+    for (DisplayRequest& request : fQueue.Take(&stopping))
+      if (request.kind == DisplayRequest::kAlert) request.answer.set_value(-1);
+    if (stopping) return;
+    while (poll(&wake, 1, -1) < 0 && errno == EINTR) {
+    }
   }
 }
 

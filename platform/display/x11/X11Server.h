@@ -27,7 +27,10 @@ class X11Server {
   X11Server(std::unique_ptr<X11Context> context, RequestQueue& queue);
   ~X11Server();  // destroys the windows (alerts answer -1), then closes
 
-  // Runs until the queue is stopped.
+  // Runs until the queue is stopped. When the connection is lost, the
+  // windows are dropped and the rest of the run goes on without a
+  // server: alerts answer -1 (nothing that asks first goes ahead) and
+  // windows are not drawn, while their loopers go on as ever.
   void Run();
 
  private:
@@ -46,6 +49,7 @@ class X11Server {
   void Sync(Entry& entry);
   void DropAnsweredAlerts();
   int PollTimeout() const;
+  void RunWithoutServer();
 
   std::unique_ptr<X11Context> fContext;
   RequestQueue& fQueue;
