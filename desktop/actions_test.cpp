@@ -6,6 +6,7 @@
 #include "InstalledBuild.h"
 #include "PtySession.h"
 #include "TempTree.h"
+#include "XmlOutline.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,7 @@ class ActionsTest : public ::testing::Test {
     return {"HOME=" + tree.Path("home"),
             "XDG_CONFIG_HOME=" + tree.Path("config"),
             "XDG_DATA_HOME=" + tree.Path("data"),
+            "XDG_CONFIG_DIRS=" + tree.Path("sysconfig"),
             "PATH=" + tree.Path("prefix/" QD_BINDIR) + ":/usr/bin:/bin",
             "BE_DISPLAY=terminal", "TERM=xterm", "DISPLAY"};
   }
@@ -197,6 +199,54 @@ TEST_F(ActionsTest, FileManagerActionsByTheirExecLine) {
     Confirm(session);
     ExpectOnlyBystandersLeft();
     MakeSelection();  // the same selection again for the next action
+  }
+}
+
+// Thunar's expansion of %F: every path quoted for its command-line
+// parser, which reads words as a POSIX shell does.
+std::string ThunarFiles(const std::vector<std::string>& paths) {
+  std::string words;
+  for (const std::string& path : paths) {
+    words += words.empty() ? "'" : " '";
+    for (char c : path) words += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    words += "'";
+  }
+  return words;
+}
+
+TEST_F(ActionsTest, NautilusScriptAndThunarActionAfterIntegrate) {
+  ChildResult added = RunChild({Installed(QD_BINDIR "/quelldrop"), "--integrate"}, Env());
+  ASSERT_EQ(added.status, 0) << added.err;
+
+  // Nautilus runs a script in the selection's folder with the selected
+  // names as its arguments.
+  std::vector<std::string> names;
+  for (const std::string& path : Selected()) names.push_back(path.substr(path.rfind('/') + 1));
+  names.insert(names.begin(), tree.Path("data/nautilus/scripts/Remove Now (Quelldrop)"));
+  {
+    PtySession session;
+    ASSERT_TRUE(session.Start(names, Env(), tree.Path("sel")));
+    Confirm(session);
+    ExpectOnlyBystandersLeft();
+  }
+  MakeSelection();
+
+  // Thunar puts the quoted paths in place of %F and runs the line.
+  XmlElement actions;
+  std::string error;
+  ASSERT_TRUE(ParseXml(tree.Read("config/Thunar/uca.xml"), &actions, &error)) << error;
+  std::string command;
+  for (const XmlElement& action : actions.children)
+    if (const XmlElement* id = action.Child("unique-id"); id && id->text == "quelldrop-remove-now")
+      command = action.Child("command")->text;
+  size_t at = command.find("%F");
+  ASSERT_NE(at, std::string::npos) << command;
+  command.replace(at, 2, ThunarFiles(Selected()));
+  {
+    PtySession session;
+    ASSERT_TRUE(session.Start({"/bin/sh", "-c", command}, Env(), tree.Path("home")));
+    Confirm(session);
+    ExpectOnlyBystandersLeft();
   }
 }
 

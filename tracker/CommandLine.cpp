@@ -34,6 +34,12 @@ constexpr Option kOptions[] = {
     {"tool", 0, "NAME", kHostOnly,
      "act as the removal command NAME (see below)",
      [](CommandLine* line, const char* value) { line->tool = value; }},
+    {"integrate", 0, nullptr, kToolOnly,
+     "add the action to Nautilus and Thunar for this user",
+     [](CommandLine* line, const char*) { line->integrate = true; }},
+    {"remove", 0, nullptr, kToolOnly,
+     "with --integrate: take that action out again",
+     [](CommandLine* line, const char*) { line->removeIntegration = true; }},
 };
 
 bool Lists(Forms forms, bool tool) {
@@ -142,6 +148,11 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line,
     return refuse(tool ? "the add-on is missing" : "no ADD-ON given");
   line->addOn = operands.front();
   line->paths.assign(std::next(operands.begin()), operands.end());
+  if (line->removeIntegration && !line->integrate)
+    return refuse("--remove goes with --integrate (--help for usage)");
+  if (line->integrate && !line->paths.empty())
+    return refuse("--integrate takes no PATH; nothing was removed");
+  if (line->integrate) return true;
   if (tool && line->paths.empty())
     return refuse("no PATH given (--help for usage)");
   return true;
@@ -152,9 +163,12 @@ std::string UsageText(const CommandLine& line) {
   std::string text;
   if (tool) {
     text = "usage: " + line.program + " [OPTION]... [--] PATH...\n"
+           "   or: " + line.program + " --integrate [--remove]\n"
            "Removes each PATH after one confirmation: a folder with\n"
            "everything in it, a symbolic link as the link. A window shows\n"
-           "the progress.\n";
+           "the progress. --integrate adds a Remove Now action for this\n"
+           "user to Nautilus (a script) and Thunar (a custom action); the\n"
+           "other file managers get theirs when the package is installed.\n";
   } else {
     text = "usage: " + line.program +
            " [OPTION]... ADD-ON [--] [PATH...]\n"

@@ -25,6 +25,10 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::string tool;  // --tool=NAME; empty for the bare host
+  // Tool only: add (or with --remove take out) the per-user file-manager
+  // hooks instead of removing anything.
+  bool integrate = false;
+  bool removeIntegration = false;
   std::string addOn;
   std::vector<std::string> paths;
 

@@ -4,6 +4,7 @@
 #include "AddOnImage.h"
 #include "AddOnStack.h"
 #include "CommandLine.h"
+#include "Integration.h"
 #include "Outcome.h"
 #include "Printable.h"
 #include "Selection.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -65,6 +67,29 @@ int Fail(const std::string& line) {
   return 2;
 }
 
+// --integrate [--remove]: what each file manager's step did goes to
+// standard output, a step that could not be done to standard error; the
+// status is 1 when one could not.
+int RunIntegration(const CommandLine& line) {
+  IntegrationPlaces places;
+  std::string command, error;
+  if (!IntegrationPlaces::ForUser(&places, &error) ||
+      !FindToolCommand(line.tool, &command, &error)) {
+    Say(error);
+    return 1;
+  }
+  bool ok = true;
+  for (const IntegrationStep& step :
+       Integrate(places, command, line.removeIntegration)) {
+    if (step.ok)
+      std::printf("%s\n", Printable(step.line).c_str());
+    else
+      Say(Printable(step.line));
+    ok = ok && step.ok;
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +100,9 @@ int main(int argc, char** argv) {
   // The layer names its own lines (a display's error, an alert written
   // on standard error) after the program as the C library knows it: in
   // tool mode, every line of the run then starts with the tool's name.
-  program_invocation_short_name = gProgram.data();
+  // Kept to the very end: a display may still write after main's objects
+  // are gone.
+  program_invocation_short_name = strdup(gProgram.c_str());
   if (!parsed) return Fail(error);
   if (line.help) {
     std::fputs(UsageText(line).c_str(), stdout);
@@ -85,6 +112,7 @@ int main(int argc, char** argv) {
     std::fputs(VersionText(line).c_str(), stdout);
     return 0;
   }
+  if (line.integrate) return RunIntegration(line);
 
   Selection selection;
   for (const std::string& path : line.paths)

@@ -137,19 +137,23 @@ TEST_F(QuelldropTerminalTest, StatusAndLastWordsForEachOutcome) {
   tree.File("config/Kelvora.Quelldrop");
   struct Case {
     const char* keys;
+    std::vector<std::string> args;
     int status;
     const char* says;  // "" for nothing from quelldrop
   } cases[] = {
-      {"r", 0, ""},
-      {"c", 1, "quelldrop: not confirmed; nothing was removed"},
-      {"\x1b", 1, "quelldrop: not confirmed; nothing was removed"},
+      {"r", {"F", "x"}, 0, ""},
+      // Gone with its folder before its own turn: gone all the same.
+      {"r", {"F", "F/S/c", "x"}, 0, ""},
+      {"c", {"F", "x"}, 1, "quelldrop: not confirmed; nothing was removed"},
+      {"\x1b", {"F", "x"}, 1, "quelldrop: not confirmed; nothing was removed"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
+    SCOPED_TRACE(testing::PrintToString(c.args) + " " +
+                 testing::PrintToString(std::string(c.keys)));
     if (!tree.Exists("F")) MakeF();
     tree.File("x");
     PtySession session;
-    StartRaw(session, {"F", "x"});
+    StartRaw(session, c.args);
     ASSERT_TRUE(session.WaitFor("remove the files?")) << session.Text();
     session.Send(c.keys);
     EXPECT_EQ(session.Wait(), c.status);

@@ -10,7 +10,6 @@
 #include <Message.h>
 
 #include "app/LooperLock.h"
-#include "app/LooperPrivate.h"
 #include "app/MessageQueue.h"
 
 #include <algorithm>
@@ -165,14 +164,6 @@ BMessage* BLooper::CurrentMessage() const {
              : nullptr;
 }
 
-namespace BPrivate {
-
-status_t PostMessageNoWait(BLooper* looper, BMessage* message) {
-  if (looper == nullptr) {
-    delete message;
-    return B_BAD_VALUE;
-  }
-  return looper->Post(message, false);
+status_t BLooper::PostMessageNoWait(BMessage* message) {
+  return Post(message, false);
 }
-
-}  // namespace BPrivate

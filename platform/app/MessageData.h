@@ -1,9 +1,10 @@
 // The inside of a BMessage, shared by Message.cpp (adding, finding) and
 // MessageFlatten.cpp (the byte form).
 //
-// A message is made, posted and handled once per removed file, so it is
-// kept flat: the fields in one small vector, every name and string in
-// one byte arena, refs in a vector of their own. Both the first fields
+// A worker thread may make, post and have handled one message for every
+// item it processes, tens of thousands a run, so a message is kept flat:
+// the fields in one small vector, every name and string in one byte
+// arena, refs in a vector of their own. Both the first fields
 // and the first bytes live inline, and a field's first value lives in
 // the field itself, so a message with a field or two and short strings
 // costs one allocation beside the BMessage. A message without fields has

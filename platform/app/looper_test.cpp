@@ -3,7 +3,6 @@
 #include <Looper.h>
 #include <Message.h>
 
-#include "app/LooperPrivate.h"
 #include "support/testing/ThreadState.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +75,9 @@ class RecordingLooper : public BLooper {
     ++quitRequests;
     return allowQuit.load();
   }
+
+  // The post a window's close request makes from the display's thread.
+  using BLooper::PostMessageNoWait;
 
   std::function<void(BMessage*)> react;
   std::atomic<bool> allowQuit{true};
@@ -322,7 +324,7 @@ TEST(Looper, AFullQueueNeverMakesTheLooperOrTheDisplayWait) {
   // The gate's own slot stays taken until it has been handled.
   ASSERT_EQ(looper->PostMessage('gate'), B_OK);
   for (int32 i = 1; i < kCapacity; ++i) ASSERT_EQ(looper->PostMessage('fill'), B_OK);
-  EXPECT_EQ(BPrivate::PostMessageNoWait(looper, new BMessage('disp')), B_WOULD_BLOCK);
+  EXPECT_EQ(looper->PostMessageNoWait(new BMessage('disp')), B_WOULD_BLOCK);
 
   std::atomic<status_t> latePost{B_ERROR};
   std::thread late([&] { latePost = looper->PostMessage('late'); });
@@ -336,7 +338,6 @@ TEST(Looper, AFullQueueNeverMakesTheLooperOrTheDisplayWait) {
   for (const Seen& s : seen) EXPECT_NE(s.what, 'disp');
   QuitFromOutside(looper);
   EXPECT_EQ(destroyed.load(), 1);
-  EXPECT_EQ(BPrivate::PostMessageNoWait(nullptr, new BMessage('none')), B_BAD_VALUE);
 }
 
 TEST(Looper, BeforeRunAFullQueueRefusesInsteadOfWaiting) {

@@ -3,9 +3,9 @@
 //
 // Threading: `lock` guards every field but `dirty`, and is a leaf lock:
 // nothing else is locked or waited for while it is held, with one
-// exception: the display may make a non-blocking post to `target` under
-// it (taking that looper's queue lock briefly), since the queue never
-// waits on a model's lock. The window's side writes (on the window's
+// exception: the display calls `requestClose` under it, which makes a
+// non-blocking post (taking the window's queue lock briefly); the queue
+// never waits on a model's lock. The window's side writes (on the window's
 // thread once shown, else on the creating thread); the display thread
 // copies the state out to draw, and writes `frame` back when the user or
 // the window manager moved the window.
@@ -16,11 +16,10 @@
 #include <Rect.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
-
-class BLooper;
 
 namespace BPrivate {
 
@@ -49,9 +48,11 @@ struct WindowModel {
   bool visible = false;
   bool closed = false;  // the window is gone; drop it
   std::vector<ViewState> views;  // in tree order, parents first
-  // Where the display sends input (a close request). Cleared under
-  // `lock` before the window is deleted; post with a non-blocking post.
-  BLooper* target = nullptr;
+  // The user asked to close the window (the window manager's close
+  // button). Installed by the window and cleared under `lock` before it
+  // is deleted, so the display calls it only under `lock`, when set. It
+  // never blocks.
+  std::function<void()> requestClose;
 
   // Set by the window's side on every change, cleared by the display when
   // it has taken a copy; the set that finds it clear wakes the display.

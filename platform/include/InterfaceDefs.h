@@ -26,14 +26,10 @@ constexpr uint32 B_FRAME_EVENTS = 0x04000000;
 constexpr uint32 B_NAVIGABLE = 0x02000000;
 constexpr uint32 B_NAVIGABLE_JUMP = 0x01000000;
 
-// Window types.
+// Window types: the ones the displays know how to show.
 enum window_type {
-  B_UNTYPED_WINDOW = 0,
   B_TITLED_WINDOW = 1,
   B_MODAL_WINDOW = 3,
-  B_DOCUMENT_WINDOW = 11,
-  B_BORDERED_WINDOW = 20,
-  B_FLOATING_WINDOW = 21,
 };
 
 // Window flags.

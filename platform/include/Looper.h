@@ -29,12 +29,7 @@
 
 #include <memory>
 
-class BLooper;
 class BMessage;
-
-namespace BPrivate {
-status_t PostMessageNoWait(BLooper* looper, BMessage* message);
-}
 
 constexpr int32 B_LOOPER_PORT_DEFAULT_CAPACITY = 200;
 
@@ -69,8 +64,14 @@ class BLooper : public BHandler {
   // The message being dispatched, on the looper's thread; else null.
   BMessage* CurrentMessage() const;
 
+ protected:
+  // Like PostMessage, but fails with B_WOULD_BLOCK instead of waiting
+  // when the queue is full, for posts made on a thread that must never
+  // wait on this looper. Takes ownership of `message` whatever the
+  // result.
+  status_t PostMessageNoWait(BMessage* message);
+
  private:
-  friend status_t BPrivate::PostMessageNoWait(BLooper*, BMessage*);
   struct State;
 
   static status_t ThreadEntry(void* looper);

@@ -24,7 +24,8 @@ struct BRect {
   BPoint RightBottom() const { return {right, bottom}; }
   float Width() const { return right - left; }
   float Height() const { return bottom - top; }
-  // Pixels covered, edges included.
+  // Width() and Height() in whole numbers: one less than the pixels
+  // covered, since both edges are included.
   int IntegerWidth() const { return static_cast<int>(right - left); }
   int IntegerHeight() const { return static_cast<int>(bottom - top); }
   bool IsValid() const { return left <= right && top <= bottom; }

@@ -21,14 +21,12 @@ class BStatusBar : public BView {
               const char* trailingText = nullptr);
   void Reset(const char* label = nullptr, const char* trailingLabel = nullptr);
   void SetBarColor(rgb_color color);
+  rgb_color BarColor() const { return fBarColor; }
 
   const char* Label() const { return fLabel.c_str(); }
   const char* TrailingLabel() const { return fTrailingLabel.c_str(); }
   const char* Text() const { return fText.c_str(); }
   const char* TrailingText() const { return fTrailingText.c_str(); }
-
- protected:
-  void Describe(BPrivate::ViewState* state) const override;
 
  private:
   float fValue = 0;

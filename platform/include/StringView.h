@@ -14,9 +14,6 @@ class BStringView : public BView {
   void SetText(const char* text);
   const char* Text() const { return fText.c_str(); }
 
- protected:
-  void Describe(BPrivate::ViewState* state) const override;
-
  private:
   std::string fText;
 };

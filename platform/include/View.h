@@ -44,12 +44,12 @@ class BView : public BHandler {
  protected:
   // Tells the display that this view looks different now.
   void Invalidate();
-  // Fills in how the view looks, for the display. Subclasses add their
-  // text, bar and so on after calling the base.
-  virtual void Describe(BPrivate::ViewState* state) const;
 
  private:
   friend class BWindow;
+  // How the view looks, for the display. The kit knows its own kinds of
+  // view (labels, status bars); anything else is a plain view.
+  void Describe(BPrivate::ViewState* state) const;
   void AttachTo(BWindow* window);
   void DetachFromWindow();
 

@@ -1,8 +1,6 @@
 // BStatusBar: a progress bar's value, labels and texts, for the display.
 #include <StatusBar.h>
 
-#include "display/WindowModel.h"
-
 namespace {
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 }  // namespace
@@ -41,16 +39,4 @@ void BStatusBar::Reset(const char* label, const char* trailingLabel) {
 void BStatusBar::SetBarColor(rgb_color color) {
   fBarColor = color;
   Invalidate();
-}
-
-void BStatusBar::Describe(BPrivate::ViewState* state) const {
-  BView::Describe(state);
-  state->kind = BPrivate::ViewState::kStatusBar;
-  state->text = fText;
-  state->label = fLabel;
-  state->trailingLabel = fTrailingLabel;
-  state->trailingText = fTrailingText;
-  state->value = fValue;
-  state->maxValue = fMax;
-  state->barColor = fBarColor;
 }

@@ -1,7 +1,5 @@
 #include <StringView.h>
 
-#include "display/WindowModel.h"
-
 BStringView::BStringView(BRect frame, const char* name, const char* text,
                          uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags),
@@ -10,10 +8,4 @@ BStringView::BStringView(BRect frame, const char* name, const char* text,
 void BStringView::SetText(const char* text) {
   fText = text != nullptr ? text : "";
   Invalidate();
-}
-
-void BStringView::Describe(BPrivate::ViewState* state) const {
-  BView::Describe(state);
-  state->kind = BPrivate::ViewState::kString;
-  state->text = fText;
 }

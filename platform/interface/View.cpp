@@ -5,6 +5,9 @@
 // tree is only changed on the window's thread once it is shown (or with
 // the window locked).
 #include <View.h>
+
+#include <StatusBar.h>
+#include <StringView.h>
 #include <Window.h>
 
 #include "display/WindowModel.h"
@@ -79,10 +82,24 @@ void BView::Invalidate() {
 }
 
 void BView::Describe(BPrivate::ViewState* state) const {
-  state->kind = BPrivate::ViewState::kPlain;
+  using BPrivate::ViewState;
+  state->kind = ViewState::kPlain;
   state->name = Name();
   state->hasViewColor = fHasViewColor;
   state->viewColor = fViewColor;
+  if (const auto* label = dynamic_cast<const BStringView*>(this)) {
+    state->kind = ViewState::kString;
+    state->text = label->Text();
+  } else if (const auto* bar = dynamic_cast<const BStatusBar*>(this)) {
+    state->kind = ViewState::kStatusBar;
+    state->text = bar->Text();
+    state->label = bar->Label();
+    state->trailingLabel = bar->TrailingLabel();
+    state->trailingText = bar->TrailingText();
+    state->value = bar->CurrentValue();
+    state->maxValue = bar->MaxValue();
+    state->barColor = bar->BarColor();
+  }
 }
 
 void BView::AttachTo(BWindow* window) {

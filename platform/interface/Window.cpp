@@ -6,6 +6,8 @@
 // window's thread once shown, or by a thread holding the window's lock.
 #include <Window.h>
 
+#include <AppDefs.h>
+#include <Message.h>
 #include <View.h>
 
 #include "display/Display.h"
@@ -38,7 +40,10 @@ BWindow::BWindow(BRect frame, const char* title, window_type type,
   fModel->type = type;
   fModel->flags = flags;
   fModel->frame = frame;
-  fModel->target = this;
+  // Runs on the display's thread, which must never wait on this queue.
+  fModel->requestClose = [this] {
+    PostMessageNoWait(new BMessage(B_QUIT_REQUESTED));
+  };
   TheDisplay().AddWindow(fModel);
 }
 
@@ -152,7 +157,7 @@ void BWindow::CloseModel() {
     if (fModel->closed) return;
     fModel->closed = true;
     fModel->visible = false;
-    fModel->target = nullptr;
+    fModel->requestClose = nullptr;
     fModel->dirty = true;
   }
   // Always told, dirty or not: the display must learn that the model is

@@ -186,6 +186,35 @@ TEST(WindowTest, QuitRequestClosesTheModelDeletesTheWindowAndEndsTheThread) {
   EXPECT_EQ(last.View("filename")->text, "a");
 }
 
+// Says whether the user's close request reached it, and agrees to close.
+class Closable : public BWindow {
+ public:
+  explicit Closable(std::atomic<bool>* asked)
+      : BWindow(BRect(10, 10, 60, 40), "Closable", B_TITLED_WINDOW, 0),
+        fAsked(asked) {}
+  bool QuitRequested() override {
+    *fAsked = true;
+    return true;
+  }
+
+ private:
+  std::atomic<bool>* fAsked;
+};
+
+TEST(WindowTest, TheUsersCloseRequestAsksTheWindowAndStopsWithIt) {
+  ScopedRecordingDisplay display;
+  std::atomic<bool> asked{false};
+  auto* window = new Closable(&asked);
+  window->Show();
+  const thread_id thread = window->Thread();
+  display->RequestClose(0);
+  EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_TRUE(asked);
+  ASSERT_TRUE(display->WaitForWindowGone(0));
+  // The window is deleted: a late request must not reach it.
+  display->RequestClose(0);
+}
+
 TEST(WindowTest, EveryChangeIsRecordedInOrderWhenAsked) {
   ScopedRecordingDisplay display(RecordingDisplay::Mode::kEveryChange);
   auto* window = new ProgressLike();

@@ -50,11 +50,12 @@ Record& TheRecord() {
   return *record;
 }
 
-bool NodeOf(int dir, const char* name, Node* node, bool* folder) {
+// The entry `name` in `dir`, not following a link; false when it is gone.
+bool NodeOf(int dir, const char* name, Node* node, bool* folder = nullptr) {
   struct stat st;
   if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   *node = {st.st_dev, st.st_ino};
-  *folder = S_ISDIR(st.st_mode);
+  if (folder != nullptr) *folder = S_ISDIR(st.st_mode);
   return true;
 }
 
@@ -67,18 +68,17 @@ bool NodeOf(const DirectoryHandle& folder, Node* node) {
 void NoteRemovalFailure(const DirectoryHandle& parent, const char* name,
                         int error) {
   Node node;
-  bool folder;
   // Gone after all (removed meanwhile): nothing stayed.
-  if (!NodeOf(parent.Fd(), name, &node, &folder)) return;
-  (void)folder;
+  if (!NodeOf(parent.Fd(), name, &node)) return;
+  Node above;
+  const bool hasAbove = NodeOf(parent, &above);
   Record& record = TheRecord();
   std::lock_guard<std::mutex> hold(record.lock);
   // A folder that is not empty stayed for what stayed inside it, noted
   // on it before; with nothing noted, "not empty" is the reason.
   int reason = record.Note(node, error);
   if (reason == 0) reason = error;
-  Node above;
-  if (NodeOf(parent, &above)) record.Note(above, reason);
+  if (hasAbove) record.Note(above, reason);
 }
 
 void NoteOpenFailure(const DirectoryHandle& parent, const char* name,

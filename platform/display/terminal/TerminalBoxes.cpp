@@ -2,6 +2,7 @@
 
 #include "display/terminal/TerminalScreen.h"
 #include "display/terminal/TerminalText.h"
+#include "display/Ellipsis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,19 +135,20 @@ std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns) {
 }
 
 std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
-                                  bool initials, int columns) {
+                                  bool initials, int columns, int rows) {
   std::vector<std::string> buttons;
   int buttonColumns = 0;
   int widest = 0;
   for (const std::string& label : alert.buttons)
     widest = std::max(widest, TextColumns(Sanitize(label)));
+  int widestFace = 0;
   for (size_t i = 0; i < alert.buttons.size(); ++i) {
     std::string label = Sanitize(alert.buttons[i]);
     if (alert.width == B_WIDTH_FROM_WIDEST) label = Fit(label, widest);
     std::string face = label;
     if (initials) {
       size_t first = 0;
-      if (!label.empty()) NextCodePoint(label, &first);
+      if (!label.empty()) NextCharacter(label, &first);
       face = TerminalScreen::kUnderlineOn + label.substr(0, first) +
              TerminalScreen::kUnderlineOff + label.substr(first);
     }
@@ -154,21 +156,73 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
     if (static_cast<int>(i) == highlighted)
       face = TerminalScreen::kReverseOn + face + TerminalScreen::kReverseOff;
     buttonColumns += TextColumns(face) + (i > 0 ? 2 : 0);
+    widestFace = std::max(widestFace, TextColumns(face));
     buttons.push_back(face);
   }
   int inner = std::max(kAlertTextColumns, buttonColumns + 2);
-  inner = std::min(inner, std::max(columns - 4, 10));
+  inner = std::min(inner, std::max(columns - 4, 1));
+  const std::string hint = KeysHint(alert.buttons.size(), initials);
+  if (widestFace > inner) {
+    // Not even one button fits: say so; the keys still answer.
+    return {TerminalScreen::kDimOn +
+            Shortened("Too narrow to show the alert (" +
+                          std::to_string(widestFace + 4) +
+                          " columns needed): " + Sanitize(alert.title) +
+                          "; keys: " + hint,
+                      columns) +
+            TerminalScreen::kDimOff};
+  }
+
+  // Buttons in rows at the right, as many to a row as fit, in order.
+  std::vector<std::string> buttonRows;
+  std::string row;
+  for (const std::string& face : buttons) {
+    if (!row.empty() && TextColumns(row) + 2 + TextColumns(face) > inner) {
+      buttonRows.push_back(row);
+      row.clear();
+    }
+    row += (row.empty() ? "" : "  ") + face;
+  }
+  buttonRows.push_back(row);
+  for (std::string& line : buttonRows)
+    line.insert(0, static_cast<size_t>(std::max(inner - TextColumns(line), 0)),
+                ' ');
+  std::vector<std::string> text;
+  for (const std::string& line : Wrap(alert.text, std::max(inner - 2, 1)))
+    text.push_back(" " + line);
+  std::vector<std::string> hints;
+  for (const std::string& line : Wrap(hint, std::max(columns - 1, 1)))
+    hints.push_back(TerminalScreen::kDimOn + (" " + line) +
+                    TerminalScreen::kDimOff);
+
+  // On a short terminal the buttons stay; the blank lines go first, then
+  // the hint becomes its short form, then the text gives lines, the last
+  // one kept marked as cut.
+  const auto total = [&](bool blanks) {
+    return static_cast<int>(2 + (blanks ? 2 : 0) + text.size() +
+                            buttonRows.size() + hints.size());
+  };
+  const bool blanks = total(true) <= rows;
+  if (total(blanks) > rows && hints.size() > 1) {
+    hints = {TerminalScreen::kDimOn +
+             Shortened(" Tab/Enter/1-" + std::to_string(alert.buttons.size()) +
+                           "/Esc",
+                       columns) +
+             TerminalScreen::kDimOff};
+  }
+  bool cut = false;
+  while (total(blanks) > rows && text.size() > 1) {
+    text.pop_back();
+    cut = true;
+  }
+  if (cut) text.back() = Shortened(text.back() + " " + std::string(kEllipsis),
+                                   inner);
 
   std::vector<std::string> body;
-  body.emplace_back();
-  for (const std::string& line : Wrap(alert.text, inner - 2))
-    body.push_back(" " + line);
-  body.emplace_back();
-  std::string row;
-  for (size_t i = 0; i < buttons.size(); ++i)
-    row += (i > 0 ? "  " : "") + buttons[i];
-  const int pad = std::max(inner - TextColumns(row), 0);
-  body.push_back(std::string(static_cast<size_t>(pad), ' ') + row);
+  if (blanks) body.emplace_back();
+  body.insert(body.end(), text.begin(), text.end());
+  if (blanks) body.emplace_back();
+  body.insert(body.end(), buttonRows.begin(), buttonRows.end());
 
   const char* icon = "";
   switch (alert.type) {
@@ -179,13 +233,15 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
     case B_EMPTY_ALERT: break;
   }
   std::vector<std::string> lines = Framed(icon + alert.title, body, inner);
-  std::string hint = "\u2190\u2192/Tab move \u00B7 Enter chooses \u00B7 "
-                     "1-" + std::to_string(alert.buttons.size());
-  if (initials) hint += " or initial";
-  hint += " \u00B7 Esc dismisses";
-  lines.push_back(TerminalScreen::kDimOn + Clip(" " + hint, columns) +
-                  TerminalScreen::kDimOff);
+  lines.insert(lines.end(), hints.begin(), hints.end());
   return lines;
+}
+
+std::string KeysHint(size_t buttons, bool initials) {
+  std::string hint = "\u2190\u2192/Tab move \u00B7 Enter chooses \u00B7 1-" +
+                     std::to_string(buttons);
+  if (initials) hint += " or initial";
+  return hint + " \u00B7 Esc dismisses";
 }
 
 }  // namespace BPrivate

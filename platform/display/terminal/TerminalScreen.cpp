@@ -2,9 +2,11 @@
 
 #include "display/terminal/TerminalSignals.h"
 #include "display/terminal/TerminalText.h"
+#include "display/WriteAll.h"
 
 #include <cerrno>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace BPrivate {
@@ -23,17 +25,28 @@ constexpr const char kRestoreRegion[] =
 
 }  // namespace
 
-TerminalScreen::TerminalScreen(int tty) : fTty(tty) { ReadSize(); }
+TerminalScreen::TerminalScreen(int tty, bool plain)
+    : fTty(tty), fPlain(plain) {
+  ReadSize();
+}
 
 void TerminalScreen::SetLayer(Layer layer, Builder builder) {
   std::lock_guard<std::mutex> hold(fLock);
+  // A layer that goes leaves its last state written first.
+  if (fPlain && builder == nullptr) WritePlain(true);
   fLayers[layer] = std::move(builder);
+  if (fPlain) {
+    if (fLayers[layer] == nullptr) fWritten[layer].clear();
+    WritePlain(false);
+    return;
+  }
   Redraw(false);
 }
 
 void TerminalScreen::Resized() {
   std::lock_guard<std::mutex> hold(fLock);
   ReadSize();
+  if (fPlain) return;  // what was written stays as it is
   // The terminal may have rewrapped or dropped lines: reserve again.
   fReserved = 0;
   Redraw(true);
@@ -42,6 +55,7 @@ void TerminalScreen::Resized() {
 void TerminalScreen::Continued() {
   std::lock_guard<std::mutex> hold(fLock);
   ReadSize();
+  if (fPlain) return;
   // The region was cleared before the stop, and the shell has written
   // since: start a new one below wherever the cursor is now.
   fAnchored = false;
@@ -57,8 +71,36 @@ void TerminalScreen::Bell() {
 
 void TerminalScreen::Release() {
   std::lock_guard<std::mutex> hold(fLock);
+  if (fPlain) WritePlain(true);
   for (Builder& layer : fLayers) layer = nullptr;
-  Redraw(false);
+  if (!fPlain) Redraw(false);
+}
+
+void TerminalScreen::WritePlain(bool flush) {
+  const int width = fColumns > 1 ? fColumns - 1 : 1;
+  const auto now = std::chrono::steady_clock::now();
+  // The tty turns a line feed into both itself when it maps output.
+  termios modes{};
+  const bool maps = ::tcgetattr(fTty, &modes) == 0 &&
+                    (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+  const char* newline = maps ? "\n" : "\r\n";
+  std::string out;
+  for (int i = 0; i < kLayers; ++i) {
+    if (!fLayers[i]) continue;
+    if (i == kWindows && !flush && now - fWindowsWritten < kPlainWindowsPeriod)
+      continue;
+    std::vector<std::string> lines = fLayers[i](width, fRows);
+    bool wrote = false;
+    for (size_t n = 0; n < lines.size(); ++n) {
+      if (n < fWritten[i].size() && fWritten[i][n] == lines[n]) continue;
+      out += Render(lines[n]);
+      out += newline;
+      wrote = true;
+    }
+    if (i == kWindows && wrote) fWindowsWritten = now;
+    fWritten[i] = std::move(lines);
+  }
+  if (!out.empty()) Write(out);
 }
 
 void TerminalScreen::ReadSize() {
@@ -74,7 +116,7 @@ void TerminalScreen::Redraw(bool clearAll) {
   const int width = fColumns > 1 ? fColumns - 1 : 1;
   std::vector<std::string> layers[kLayers];
   for (int i = 0; i < kLayers; ++i)
-    if (fLayers[i]) layers[i] = fLayers[i](width);
+    if (fLayers[i]) layers[i] = fLayers[i](width, fRows > 1 ? fRows - 1 : 1);
   // The region stays below the cursor's own line. When the terminal is
   // too short, the windows give way: the alert's buttons stay in sight.
   const size_t most = static_cast<size_t>(fRows > 1 ? fRows - 1 : 1);
@@ -119,6 +161,11 @@ std::string TerminalScreen::Render(const std::string& line) const {
   const int width = fColumns > 1 ? fColumns - 1 : 1;
   std::string out;
   for (char c : Clip(line, width)) {
+    if (fPlain) {
+      // No styles: the marks are left out.
+      if (static_cast<unsigned char>(c) >= 0x20) out += c;
+      continue;
+    }
     switch (c) {
       case kReverseOn: out += "\x1b[7m"; break;
       case kReverseOff: out += "\x1b[27m"; break;
@@ -130,20 +177,10 @@ std::string TerminalScreen::Render(const std::string& line) const {
         if (static_cast<unsigned char>(c) >= 0x20) out += c;
     }
   }
-  out += "\x1b[0m";
+  if (!fPlain) out += "\x1b[0m";
   return out;
 }
 
-void TerminalScreen::Write(const std::string& bytes) {
-  const char* at = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fTty, at, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    at += n;
-    left -= static_cast<size_t>(n);
-  }
-}
+void TerminalScreen::Write(const std::string& bytes) { WriteAll(fTty, bytes); }
 
 }  // namespace BPrivate

@@ -11,10 +11,17 @@
 // new width. Lines hold safe text (see TerminalText.h) plus the style
 // marks below, which take no column.
 //
+// A terminal that cannot move its cursor (TerminalKind.h) gets the
+// plain form instead: no region and no escape sequences, each layer's
+// lines written below what is there as they change (only the lines that
+// differ from the ones written last), the windows' at most once a
+// kPlainWindowsPeriod and once more, if changed, when they go.
+//
 // Threading: every member takes the screen's lock; builders run under it
 // and must not call back into the screen.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -33,9 +40,16 @@ class TerminalScreen {
   static constexpr char kDimOff = '\x06';
 
   enum Layer { kWindows, kAlert, kLayers };
-  using Builder = std::function<std::vector<std::string>(int columns)>;
+  // Lines for a region `columns` wide, of at most `rows` lines when it
+  // can (the screen cuts the rest).
+  using Builder =
+      std::function<std::vector<std::string>(int columns, int rows)>;
+  static constexpr std::chrono::seconds kPlainWindowsPeriod{1};
 
-  explicit TerminalScreen(int tty);
+  // `plain`: the line-by-line form.
+  TerminalScreen(int tty, bool plain);
+
+  bool IsPlain() const { return fPlain; }
 
   void SetLayer(Layer layer, Builder builder);
   // Re-reads the terminal's size and redraws everything.
@@ -50,6 +64,8 @@ class TerminalScreen {
  private:
   void ReadSize();
   void Redraw(bool clearAll);
+  // The plain form's Redraw; `flush` writes the windows' lines now.
+  void WritePlain(bool flush);
   void Write(const std::string& bytes);
   std::string Render(const std::string& line) const;
 
@@ -61,6 +77,10 @@ class TerminalScreen {
   int fReserved = 0;       // lines known to exist below the anchor
   int fDrawn = 0;          // lines drawn last time
   Builder fLayers[kLayers];
+  const bool fPlain;
+  // The plain form: what each layer wrote last, and when the windows did.
+  std::vector<std::string> fWritten[kLayers];
+  std::chrono::steady_clock::time_point fWindowsWritten{};
 };
 
 }  // namespace BPrivate

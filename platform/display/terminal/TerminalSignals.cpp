@@ -1,5 +1,8 @@
 #include "display/terminal/TerminalSignals.h"
 
+#include "display/WakeEvent.h"
+#include "display/WriteAll.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,29 +40,13 @@ struct State {
 };
 State gState;
 
-void WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // EAGAIN: output is paused; the bytes are given up
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
 size_t Length(const char* text) {
   size_t n = 0;
   while (text[n] != '\0') ++n;
   return n;
 }
 
-void WakeDisplay() {
-  const int wake = gState.wake.load();
-  if (wake >= 0) {
-    const char byte = 'w';
-    [[maybe_unused]] ssize_t ignored = ::write(wake, &byte, 1);
-  }
-}
+void WakeDisplay() { WakeEvent::Signal(gState.wake.load()); }
 
 // Puts the modes from before the alert back and clears the region; never
 // waits on the terminal (TCSANOW does not wait for output to drain).

@@ -22,7 +22,7 @@ namespace BPrivate {
 class TerminalSignals {
  public:
   // Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP (unless ignored)
-  // and SIGWINCH. SIGWINCH and a return from SIGTSTP write a byte to
+  // and SIGWINCH. SIGWINCH and a return from SIGTSTP signal the eventfd
   // `wakeFd`.
   static void Install(int ttyFd, int wakeFd);
   // Puts the previous actions back.

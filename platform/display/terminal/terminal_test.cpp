@@ -53,17 +53,25 @@ bool SameModes(const termios& a, const termios& b) {
          a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
-// A child running `body` on a pty; its exit status is the result.
+// A child running `body` on a pty; its exit status is the result. TERM
+// is `term` there (unset for null): a terminal that can address its
+// cursor unless a test says otherwise.
 class PtyChild {
  public:
-  explicit PtyChild(std::function<int()> body, unsigned short columns = 80)
+  explicit PtyChild(std::function<int()> body, unsigned short columns = 80,
+                    unsigned short rows = 24, const char* term = "xterm")
       : fModes(DefaultModes()) {
     winsize size{};
-    size.ws_row = 24;
+    size.ws_row = rows;
     size.ws_col = columns;
     fPid = ::forkpty(&fMaster, nullptr, &fModes, &size);
     if (fPid == 0) {
       ::setenv("XDG_CONFIG_HOME", "/nonexistent-config", 1);
+      if (term != nullptr) {
+        ::setenv("TERM", term, 1);
+      } else {
+        ::unsetenv("TERM");
+      }
       ::_exit(body());
     }
     // A slave descriptor of our own keeps the pty, and its modes, readable
@@ -464,6 +472,97 @@ TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
   EXPECT_GT(screen.rfind("\x1b[J"), lastBar);
   EXPECT_GT(screen.rfind("\x1b[?25h"), lastBar);
   EXPECT_TRUE(child.ModesRestored());
+}
+
+// Terminals that cannot move the cursor get plain lines: the alert's
+// text, its buttons and keys, and after each key that moves the focus
+// only the line saying what Enter chooses; not one escape byte.
+TEST(TerminalPlainTest, AlertsArePlainLinesAnsweredByTheSameKeys) {
+  struct Case {
+    const char* term;
+    std::string keys;
+    int32 expected;
+  } cases[] = {
+      {"dumb", "\t\r", 0},
+      {nullptr, "2", 1},  // TERM unset
+      {"dumb", "\x1b", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term == nullptr ? "(unset)" : c.term);
+    const AlertModel alert = Alert({"Cancel", "Remove"});
+    PtyChild child([&] { return AlertChild(alert); }, 80, 24, c.term);
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.WaitFor("Enter chooses: Remove"));
+    const std::string& screen = child.Screen();
+    EXPECT_NE(screen.find("Are you sure you want to remove notes.txt?\r\n"),
+              std::string::npos);
+    EXPECT_NE(screen.find("1) Cancel\r\n"), std::string::npos);
+    EXPECT_NE(screen.find("2) Remove\r\n"), std::string::npos);
+    EXPECT_NE(screen.find(kHint), std::string::npos);
+    const size_t before = screen.size();
+    child.Type(c.keys);
+    const int status = child.Finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) - 1, c.expected);
+    if (c.keys[0] == '\t') {
+      // Only the changed line came again.
+      EXPECT_EQ(screen.substr(before), "Enter chooses: Cancel\r\n");
+    }
+    EXPECT_EQ(screen.find('\x1b'), std::string::npos);
+    EXPECT_EQ(screen.find("\u2502"), std::string::npos);  // no frame
+    EXPECT_TRUE(child.ModesRestored());
+  }
+}
+
+TEST(TerminalPlainTest, WindowsAreOccasionalPlainLines) {
+  PtyChild child(WindowChild, 80, 24, "dumb");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitFor(" 50%\r\n"));
+  child.Type("\n");
+  child.Type("\n");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string& screen = child.Screen();
+  EXPECT_NE(
+      screen.find("Quelldrop: Removing\u2026 notes\uFFFD[2J.txt 50%\r\n"),
+      std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find('\x1b'), std::string::npos);
+  EXPECT_EQ(Count(screen, "Quelldrop:"), 1u);  // unchanged: written once
+}
+
+// Narrow and short terminals: the buttons go onto rows of their own and
+// stay whole, the keys are still listed; narrower than one button, a
+// line says so and the keys still answer.
+TEST(TerminalNarrowTest, ButtonsWrapBeforeAnythingIsCutAndKeysStillAnswer) {
+  struct Case {
+    unsigned short columns, rows;
+    const char* seen;
+    std::string keys;
+    int32 expected;
+  } cases[] = {
+      {20, 24, "Esc dismisses", "\r", 1},
+      {20, 10, "Tab/Enter/1-2/Esc", "1", 0},  // the short form of the keys
+      {12, 10, "Too narrow", "\x1b[D\r", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    const AlertModel alert = Alert({"Cancel", "Remove"});
+    PtyChild child([&] { return AlertChild(alert); }, c.columns, c.rows);
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.WaitFor(c.seen)) << child.Screen();
+    const std::string& screen = child.Screen();
+    if (c.columns >= 20) {
+      EXPECT_NE(screen.find("[ \x1b[4mC\x1b[24mancel ]"), std::string::npos);
+      EXPECT_NE(screen.find("\x1b[7m[ \x1b[4mR\x1b[24memove ]\x1b[27m"),
+                std::string::npos);
+    }
+    child.Type(c.keys);
+    const int status = child.Finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) - 1, c.expected);
+  }
 }
 
 }  // namespace

@@ -132,3 +132,37 @@ TEST(TerminalBoxesTest, BordersStayInLineForNamesInAnyScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// At any size the buttons are whole on screen, or one line says the
+// terminal is too narrow; nothing is wider than the terminal.
+TEST(TerminalBoxesTest, ButtonsStayWholeAtAnySize) {
+  AlertModel alert;
+  alert.title = "Quelldrop";
+  alert.text = "Are you sure you want to remove notes.txt?";
+  alert.buttons = {"Cancel", "Remove"};
+  for (int columns = 8; columns <= 60; ++columns) {
+    for (int rows : {7, 9, 12, 24}) {
+      SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+      const std::vector<std::string> lines =
+          AlertBox(alert, 1, false, columns, rows);
+      std::string all;
+      for (const std::string& line : lines) {
+        EXPECT_LE(TextColumns(line), columns) << line;
+        all += line + "\n";
+      }
+      if (columns < 14) {  // "[ Remove ]" and the frame: 14 columns
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_NE(all.find("Too"), std::string::npos) << all;
+        continue;
+      }
+      EXPECT_LE(static_cast<int>(lines.size()), rows) << all;
+      EXPECT_NE(all.find("[ Cancel ]"), std::string::npos) << all;
+      EXPECT_NE(all.find("[ Remove ]"), std::string::npos) << all;
+      EXPECT_NE(all.find("Are you"), std::string::npos) << all;
+    }
+  }
+}
+
+}  // namespace

@@ -130,6 +130,13 @@ void RecordingDisplay::MoveAsUser(int32 window, BPoint leftTop) {
   model->frame.OffsetTo(leftTop);
 }
 
+void RecordingDisplay::RequestClose(int32 window) {
+  std::shared_ptr<WindowModel> model = Model(window);
+  if (model == nullptr) return;
+  std::lock_guard<std::mutex> hold(model->lock);
+  if (model->requestClose) model->requestClose();
+}
+
 bool RecordingDisplay::WaitForWindows(int32 count) {
   std::unique_lock<std::mutex> hold(fLock);
   return fChanged.wait_for(hold, kWaitBound, [&] {

@@ -14,8 +14,10 @@
 // no lock of the display held.
 #pragma once
 
-#include "display/Display.h"
-#include "display/WindowModel.h"
+// By their place beside this folder: users of this library see no more
+// of the layer's insides than the display seam.
+#include "../Display.h"
+#include "../WindowModel.h"
 
 #include <condition_variable>
 #include <deque>
@@ -70,6 +72,9 @@ class RecordingDisplay final : public Display {
   int32 DrawFrame();
   // Moves a window as the user would: the display writes the frame.
   void MoveAsUser(int32 window, BPoint leftTop);
+  // Asks a window to close as the user would (the close button); does
+  // nothing once the window is gone.
+  void RequestClose(int32 window);
 
   // Waits until `count` windows were made, or window `window` is closed
   // (its Quit has run; join its thread to know it has ended). False after

@@ -1,5 +1,7 @@
 #include "display/x11/AlertIcons.h"
 
+#include "display/x11/Palette.h"
+
 #include <cmath>
 #include <iterator>
 
@@ -7,8 +9,8 @@ namespace BPrivate {
 
 namespace {
 
-constexpr rgb_color kShadow{0, 0, 0, 255};
-constexpr rgb_color kWhite{255, 255, 255, 255};
+// The icons' drop shadow is black, not the bevels' grey.
+constexpr rgb_color kDrop = kBlack;
 constexpr rgb_color kBlue{40, 90, 200, 255};
 constexpr rgb_color kYellow{250, 210, 40, 255};
 constexpr rgb_color kYellowEdge{170, 130, 0, 255};
@@ -44,7 +46,7 @@ void Octagon(const PixelRect& box, int d, XPoint* points) {
 }
 
 void PaintInfo(X11Painter& painter, const PixelRect& box) {
-  painter.FillEllipse(At(box, 1, 1, 31, 31), kShadow);
+  painter.FillEllipse(At(box, 1, 1, 31, 31), kDrop);
   painter.FillEllipse(At(box, 0, 0, 30, 30), kWhite);
   painter.FillEllipse(At(box, 2, 2, 26, 26), kBlue);
   painter.FillEllipse(At(box, 13, 6, 5, 5), kWhite);
@@ -54,7 +56,7 @@ void PaintInfo(X11Painter& painter, const PixelRect& box) {
 }
 
 void PaintIdea(X11Painter& painter, const PixelRect& box) {
-  painter.FillEllipse(At(box, 5, 1, 23, 23), kShadow);
+  painter.FillEllipse(At(box, 5, 1, 23, 23), kDrop);
   painter.FillEllipse(At(box, 4, 0, 22, 22), kYellowEdge);
   painter.FillEllipse(At(box, 5, 1, 20, 20), kYellow);
   painter.FillRect(At(box, 10, 21, 10, 7), kGrey);
@@ -70,17 +72,17 @@ void PaintWarning(X11Painter& painter, const PixelRect& box) {
                    Pt(box, dx + inset, 29 + dy - inset / 2)};
     painter.FillPolygon(p, 3, color);
   };
-  triangle(1, 1, 0, kShadow);
+  triangle(1, 1, 0, kDrop);
   triangle(0, 0, 0, kYellowEdge);
   triangle(0, 0, 3, kYellow);
-  painter.FillRect(At(box, 14, 10, 3, 11), kShadow);
-  painter.FillRect(At(box, 14, 23, 3, 3), kShadow);
+  painter.FillRect(At(box, 14, 10, 3, 11), kDrop);
+  painter.FillRect(At(box, 14, 23, 3, 3), kDrop);
 }
 
 void PaintStop(X11Painter& painter, const PixelRect& box) {
   XPoint points[8];
   Octagon(At(box, 1, 1, 31, 31), 0, points);
-  painter.FillPolygon(points, 8, kShadow);
+  painter.FillPolygon(points, 8, kDrop);
   Octagon(At(box, 0, 0, 31, 31), 0, points);
   painter.FillPolygon(points, 8, kDarkRed);
   Octagon(At(box, 0, 0, 31, 31), Unit(box, 1), points);

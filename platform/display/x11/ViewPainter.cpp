@@ -2,6 +2,7 @@
 
 #include "display/DisplayText.h"
 #include "display/Ellipsis.h"
+#include "display/x11/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,6 @@ namespace BPrivate {
 
 namespace {
 
-constexpr rgb_color kBlack{0, 0, 0, 255};
-constexpr rgb_color kWhite{255, 255, 255, 255};
-constexpr rgb_color kShadow{152, 152, 152, 255};
-constexpr rgb_color kDarkShadow{96, 96, 96, 255};
-constexpr rgb_color kLight{232, 232, 232, 255};
 constexpr rgb_color kBarEmpty{240, 240, 240, 255};
 constexpr int kBarHeight = 16;
 constexpr int kTextInset = 2;  // a status bar's texts from its ends

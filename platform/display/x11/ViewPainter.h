@@ -14,9 +14,6 @@
 
 namespace BPrivate {
 
-// The colour of a window where no view covers it.
-constexpr rgb_color kPanelColor{216, 216, 216, 255};
-
 void PaintViews(X11Painter& painter, const std::vector<ViewState>& views,
                 const PixelRect& bounds);
 

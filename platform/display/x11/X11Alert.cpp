@@ -1,7 +1,7 @@
 #include "display/x11/X11Alert.h"
 
 #include "display/x11/AlertIcons.h"
-#include "display/x11/ViewPainter.h"
+#include "display/x11/Palette.h"
 
 #include <InterfaceDefs.h>
 
@@ -13,14 +13,9 @@ namespace BPrivate {
 
 namespace {
 
-constexpr rgb_color kBlack{0, 0, 0, 255};
-constexpr rgb_color kWhite{255, 255, 255, 255};
 constexpr rgb_color kStripColor{184, 184, 184, 255};
 constexpr rgb_color kStripEdge{160, 160, 160, 255};
-constexpr rgb_color kButtonFace{232, 232, 232, 255};
 constexpr rgb_color kButtonPressed{176, 176, 176, 255};
-constexpr rgb_color kButtonShadow{152, 152, 152, 255};
-constexpr rgb_color kFrame{96, 96, 96, 255};
 constexpr rgb_color kFocusMark{0, 0, 229, 255};
 
 constexpr uint32 kAlertFlags =
@@ -194,13 +189,13 @@ void X11Alert::PaintButton(X11Painter& painter, int32 index) const {
   bool isDefault = index == static_cast<int32>(fLayout.buttons.size()) - 1;
   if (isDefault) {
     PixelRect ring = r.Inset(-painter.Px(kDefaultRing));
-    painter.Bevel(ring, kButtonShadow, kWhite);
+    painter.Bevel(ring, kShadow, kWhite);
     painter.StrokeRect(ring.Inset(painter.Px(1)), kStripColor, 2);
   }
-  painter.FillRect(r, index == fPressed ? kButtonPressed : kButtonFace);
-  painter.StrokeRect(r, kFrame, isDefault ? 2 : 1);
+  painter.FillRect(r, index == fPressed ? kButtonPressed : kLight);
+  painter.StrokeRect(r, kDarkShadow, isDefault ? 2 : 1);
   PixelRect face = r.Inset(painter.Px(isDefault ? 2 : 1));
-  if (index != fPressed) painter.Bevel(face, kWhite, kButtonShadow);
+  if (index != fPressed) painter.Bevel(face, kWhite, kShadow);
   const std::string& label = fAlert.buttons[static_cast<size_t>(index)];
   int width = painter.TextWidth(label);
   int x = r.x + (r.width - width) / 2;

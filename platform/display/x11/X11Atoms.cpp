@@ -21,7 +21,6 @@ X11Atoms X11Atoms::Intern(::Display* display) {
       {"_NET_WM_WINDOW_TYPE", &a.netWmWindowType},
       {"_NET_WM_WINDOW_TYPE_NORMAL", &a.netWmWindowTypeNormal},
       {"_NET_WM_WINDOW_TYPE_DIALOG", &a.netWmWindowTypeDialog},
-      {"_NET_WM_WINDOW_TYPE_UTILITY", &a.netWmWindowTypeUtility},
       {"_NET_WM_ACTION_MOVE", &a.netWmActionMove},
       {"_NET_WM_ACTION_RESIZE", &a.netWmActionResize},
       {"_NET_WM_ACTION_MINIMIZE", &a.netWmActionMinimize},

@@ -17,7 +17,6 @@ struct X11Atoms {
   Atom netWmWindowType = None;
   Atom netWmWindowTypeNormal = None;
   Atom netWmWindowTypeDialog = None;
-  Atom netWmWindowTypeUtility = None;
   Atom netWmActionMove = None;
   Atom netWmActionResize = None;
   Atom netWmActionMinimize = None;

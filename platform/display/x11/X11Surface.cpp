@@ -1,6 +1,6 @@
 #include "display/x11/X11Surface.h"
 
-#include "display/x11/ViewPainter.h"
+#include "display/x11/Palette.h"
 #include "display/x11/X11Identity.h"
 
 #include <InterfaceDefs.h>
@@ -44,7 +44,6 @@ X11Surface::X11Surface(X11Context& context, const PixelRect& frame,
     : fContext(context),
       fWidth(std::max(1, frame.width)),
       fHeight(std::max(1, frame.height)),
-      fType(type),
       fFlags(flags),
       fDialog(type == B_MODAL_WINDOW) {
   ::Display* display = Connection();
@@ -67,12 +66,11 @@ X11Surface::X11Surface(X11Context& context, const PixelRect& frame,
   hints.initial_state = NormalState;
   XSetWMHints(display, fWindow, &hints);
   SetIdentity(fContext, fWindow);
-  Atom kind = fDialog ? atoms.netWmWindowTypeDialog
-              : type == B_FLOATING_WINDOW ? atoms.netWmWindowTypeUtility
-                                          : atoms.netWmWindowTypeNormal;
+  Atom kind =
+      fDialog ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
   XChangeProperty(display, fWindow, atoms.netWmWindowType, XA_ATOM, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(&kind), 1);
-  SetFlags(flags);
+  SetFunctions();
   SetSizeHints(frame.x, frame.y);
   MakeBuffer();
 }
@@ -99,8 +97,8 @@ void X11Surface::SetTitle(const std::string& title) {
   }
 }
 
-void X11Surface::SetFlags(uint32 flags) {
-  fFlags = flags;
+void X11Surface::SetFunctions() {
+  const uint32 flags = fFlags;
   ::Display* display = Connection();
   const X11Atoms& atoms = fContext.Atoms();
   bool resizable = !(FixedWidth(flags) && FixedHeight(flags)) && !fDialog;
@@ -110,9 +108,7 @@ void X11Surface::SetFlags(uint32 flags) {
   bool minimizable = (flags & B_NOT_MINIMIZABLE) == 0 && !fDialog;
 
   unsigned long functions = 0;
-  unsigned long decorations =
-      fType == B_BORDERED_WINDOW ? kMwmDecorBorder
-                                 : kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu;
+  unsigned long decorations = kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu;
   std::vector<Atom> actions;
   if (movable) {
     functions |= kMwmFuncMove;
@@ -170,20 +166,6 @@ void X11Surface::SetSizeHints(int x, int y) {
   }
   XSetWMNormalHints(Connection(), fWindow, hints);
   XFree(hints);
-}
-
-void X11Surface::Resize(int width, int height) {
-  width = std::max(1, width);
-  height = std::max(1, height);
-  if (width == fWidth && height == fHeight) return;
-  fWidth = width;
-  fHeight = height;
-  XPoint at = ScreenPosition();
-  SetSizeHints(at.x, at.y);
-  XResizeWindow(Connection(), fWindow, static_cast<unsigned>(width),
-                static_cast<unsigned>(height));
-  FreeBuffer();
-  MakeBuffer();
 }
 
 void X11Surface::Move(int x, int y) {

@@ -40,9 +40,8 @@ class X11Surface {
   virtual void OnButtonRelease(const XEvent&) {}
 
  protected:
-  // Type and flags as a window's (B_NOT_RESIZABLE, ...). A modal window
-  // is a dialog to the window manager, a floating one a utility window,
-  // a bordered one has no title bar.
+  // Type and flags as a window's (B_NOT_RESIZABLE, ...), fixed for the
+  // surface's life. A modal window is a dialog to the window manager.
   X11Surface(X11Context& context, const PixelRect& frame, window_type type,
              uint32 flags);
 
@@ -52,9 +51,6 @@ class X11Surface {
   virtual void Paint(X11Painter& painter) = 0;
 
   void SetTitle(const std::string& title);
-  void SetFlags(uint32 flags);
-  // Sets the size (and the size hints that keep it when not resizable).
-  void Resize(int width, int height);
   // Puts the content's left-top corner at x, y on the screen.
   void Move(int x, int y);
   // Redraws the back buffer and puts it on screen.
@@ -71,6 +67,8 @@ class X11Surface {
  private:
   void MakeBuffer();
   void FreeBuffer();
+  // What the window manager may do with the window, from the flags.
+  void SetFunctions();
   void SetSizeHints(int x, int y);
   void Present();
 
@@ -78,11 +76,10 @@ class X11Surface {
   Window fWindow = None;
   Pixmap fBuffer = None;
   XftDraw* fDraw = nullptr;
-  int fWidth;
-  int fHeight;
-  window_type fType;
-  uint32 fFlags;
-  bool fDialog;
+  const int fWidth;
+  const int fHeight;
+  const uint32 fFlags;
+  const bool fDialog;
 };
 
 }  // namespace BPrivate

@@ -1,10 +1,6 @@
 #include "display/x11/X11Window.h"
 
-#include "app/LooperPrivate.h"
 #include "display/x11/ViewPainter.h"
-
-#include <AppDefs.h>
-#include <Message.h>
 
 #include <X11/Xutil.h>
 
@@ -18,25 +14,19 @@ X11Window::X11Window(X11Context& context, std::shared_ptr<WindowModel> model,
                  first.type, first.flags),
       fModel(std::move(model)),
       fKnown(first.frame) {
-  fState.title = first.title;
-  fState.flags = first.flags;
-  fState.frame = first.frame;
   SetTitle(first.title);
   Apply(first);
 }
 
 void X11Window::Apply(const WindowSnapshot& state) {
-  if (state.title != fState.title) SetTitle(state.title);
-  if (state.flags != fState.flags) SetFlags(state.flags);
+  // A window's title, flags and size are fixed when it is made; only its
+  // place, its views and whether it shows change.
   const double scale = Context().Scale();
   PixelRect wanted = PixelRect::FromRect(state.frame, scale);
   PixelRect known = PixelRect::FromRect(fKnown, scale);
-  if (wanted.width != known.width || wanted.height != known.height)
-    Resize(wanted.width, wanted.height);
-  if (wanted.x != known.x || wanted.y != known.y)
-    Move(wanted.x, wanted.y);
+  if (wanted.x != known.x || wanted.y != known.y) Move(wanted.x, wanted.y);
   fKnown = state.frame;
-  fState = state;
+  fViews = state.views;
   Redraw();
   if (state.visible && !fMapped) {
     XMapRaised(Connection(), Id());
@@ -48,7 +38,7 @@ void X11Window::Apply(const WindowSnapshot& state) {
 }
 
 void X11Window::Paint(X11Painter& painter) {
-  PaintViews(painter, fState.views, {0, 0, Width(), Height()});
+  PaintViews(painter, fViews, {0, 0, Width(), Height()});
 }
 
 void X11Window::OnConfigure(const XEvent&) { TrackPosition(); }
@@ -79,8 +69,7 @@ void X11Window::TrackPosition() {
 void X11Window::OnCloseRequest() {
   if ((Flags() & B_NOT_CLOSABLE) != 0) return;
   std::lock_guard<std::mutex> hold(fModel->lock);
-  if (fModel->target != nullptr)
-    PostMessageNoWait(fModel->target, new BMessage(B_QUIT_REQUESTED));
+  if (fModel->requestClose) fModel->requestClose();
 }
 
 }  // namespace BPrivate

@@ -21,7 +21,8 @@ class X11Window : public X11Surface {
   X11Window(X11Context& context, std::shared_ptr<WindowModel> model,
             const WindowSnapshot& first);
 
-  // Brings the X window in line with `state` and redraws it.
+  // Brings the X window in line with `state` (place, views, shown) and
+  // redraws it.
   void Apply(const WindowSnapshot& state);
   bool IsAlive() const override { return true; }
 
@@ -41,7 +42,7 @@ class X11Window : public X11Surface {
   void TrackPosition();
 
   std::shared_ptr<WindowModel> fModel;
-  WindowSnapshot fState;
+  std::vector<ViewState> fViews;  // as last painted
   // The frame as the model and this window last agreed on it. A model
   // frame that differs is a move asked by the window's side.
   BRect fKnown;

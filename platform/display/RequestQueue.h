@@ -8,7 +8,7 @@
 
 #include "display/Display.h"
 #include "display/WindowModel.h"
-#include "display/x11/WakeEvent.h"
+#include "display/WakeEvent.h"
 
 #include <future>
 #include <memory>

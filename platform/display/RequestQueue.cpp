@@ -1,4 +1,4 @@
-#include "display/x11/RequestQueue.h"
+#include "display/RequestQueue.h"
 
 namespace BPrivate {
 

@@ -1,4 +1,4 @@
-#include "display/x11/WakeEvent.h"
+#include "display/WakeEvent.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -13,11 +13,14 @@ WakeEvent::~WakeEvent() {
   if (fFd >= 0) close(fFd);
 }
 
-void WakeEvent::Signal() {
+void WakeEvent::Signal(int fd) {
+  if (fd < 0) return;
+  const int savedErrno = errno;  // handlers must leave errno as it was
   uint64_t one = 1;
   // EAGAIN means the counter is already non-zero: the poller will wake.
-  while (write(fFd, &one, sizeof one) < 0 && errno == EINTR) {
+  while (write(fd, &one, sizeof one) < 0 && errno == EINTR) {
   }
+  errno = savedErrno;
 }
 
 void WakeEvent::Drain() {

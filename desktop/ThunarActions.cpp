@@ -1,0 +1,128 @@
+#include "ThunarActions.h"
+
+#include "ShellQuote.h"
+#include "UserFile.h"
+#include "XmlOutline.h"
+
+
+const char kThunarUniqueId[] = "quelldrop-remove-now";
+
+namespace {
+
+// Thunar replaces %F with every selected path, each quoted for its
+// command-line parser; after "--" none can be taken as an option.
+std::string ActionText(const std::string& command, const std::string& indent) {
+  std::string i = indent + "\t";
+  return "<action>\n" +
+         i + "<icon>edit-delete</icon>\n" +
+         i + "<name>Remove Now (Quelldrop)</name>\n" +
+         i + "<submenu></submenu>\n" +
+         i + "<unique-id>" + kThunarUniqueId + "</unique-id>\n" +
+         i + "<command>" + XmlEscape(ShellQuote(command) + " -- %F") + "</command>\n" +
+         i + "<description>Remove the selected files and folders at once, "
+             "without the Trash</description>\n" +
+         i + "<range>*</range>\n" +
+         i + "<patterns>*</patterns>\n" +
+         i + "<directories/>\n" + i + "<audio-files/>\n" + i + "<image-files/>\n" +
+         i + "<other-files/>\n" + i + "<text-files/>\n" + i + "<video-files/>\n" +
+         indent + "</action>";
+}
+
+constexpr char kEmptyList[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
+
+bool IsOurs(const XmlElement& action) {
+  const XmlElement* id = action.Child("unique-id");
+  return action.name == "action" && id != nullptr && id->text == kThunarUniqueId;
+}
+
+// The start of the line `at` is on, when only blanks come before it.
+size_t LineStart(const std::string& doc, size_t at) {
+  size_t start = at;
+  while (start > 0 && (doc[start - 1] == ' ' || doc[start - 1] == '\t')) start--;
+  return start == 0 || doc[start - 1] == '\n' ? start : at;
+}
+
+}  // namespace
+
+bool EditThunarActions(const std::string& current, const std::string& command,
+                       bool remove, std::string* edited, bool* changed,
+                       std::string* error) {
+  XmlElement root;
+  if (!ParseXml(current, &root, error)) return false;
+  if (root.name != "actions") {
+    *error = "the root element is <" + root.name + ">, not <actions>";
+    return false;
+  }
+  const XmlElement* first = nullptr;
+  for (const XmlElement& action : root.children)
+    if (first == nullptr && IsOurs(action)) first = &action;
+
+  std::string doc = current;
+  if (first == nullptr && !remove) {
+    // Before the end tag, on a line of its own, indented like the last
+    // action (a tab when there is none).
+    size_t close = current.rfind("</", root.end - 1);
+    size_t at = LineStart(current, close);
+    std::string indent = "\t";
+    if (!root.children.empty()) {
+      const XmlElement& last = root.children.back();
+      size_t s = LineStart(current, last.begin);
+      if (s != last.begin) indent = current.substr(s, last.begin - s);
+    }
+    bool lineBegins = at == 0 || current[at - 1] == '\n';
+    doc.insert(at, (lineBegins ? "" : "\n") + indent +
+                       ActionText(command, indent) + "\n");
+  }
+  // Ours is replaced where it stands; any second copy (a file merged by
+  // hand) goes. Last to first, so the offsets before stay right.
+  for (auto it = root.children.rbegin(); it != root.children.rend(); ++it) {
+    if (!IsOurs(*it)) continue;
+    size_t begin = LineStart(doc, it->begin);
+    if (!remove && &*it == first) {
+      doc.replace(it->begin, it->end - it->begin,
+                  ActionText(command, doc.substr(begin, it->begin - begin)));
+      continue;
+    }
+    bool ownLine = begin == 0 || doc[begin - 1] == '\n';
+    size_t end = it->end;
+    if (ownLine && end < doc.size() && doc[end] == '\n') end++;
+    doc.erase(ownLine ? begin : it->begin, end - (ownLine ? begin : it->begin));
+  }
+  *changed = doc != current;
+  *edited = doc;
+  return true;
+}
+
+IntegrationStep IntegrateThunar(const std::string& actionsFile,
+                                const std::vector<std::string>& defaults,
+                                const std::string& command, bool remove) {
+  UserFile file{actionsFile};
+  std::string current, error;
+  bool present = file.Exists();
+  if (present && !file.Read(&current, &error))
+    return {false, error + "; left as it is"};
+  if (!present) {
+    if (remove) return {true, file.path + ": no action of ours"};
+    current = kEmptyList;
+    for (const std::string& path : defaults) {
+      UserFile system{path};
+      std::string text, ignored;
+      XmlElement root;
+      if (system.Exists() && system.Read(&text, &ignored) &&
+          ParseXml(text, &root, &ignored) && root.name == "actions") {
+        current = text;
+        break;
+      }
+    }
+  }
+  std::string edited;
+  bool changed = false;
+  if (!EditThunarActions(current, command, remove, &edited, &changed, &error))
+    return {false, file.path + ": cannot be read as Thunar's actions (" +
+                       error + "); left as it is"};
+  if (!changed)
+    return {true, file.path + (remove ? ": no action of ours" : ": already there")};
+  if (!file.Replace(edited, 0644, &error)) return {false, error};
+  return {true, file.path + (remove ? ": action removed" : ": action added")};
+}

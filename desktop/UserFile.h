@@ -1,0 +1,28 @@
+// UserFile: reading and replacing one small file in the user's own
+// folders (a file manager's settings, a script), for the integration.
+// A replacement is written beside the file and renamed over it, so a
+// reader (the file manager, watching the file) sees the old or the new
+// content whole, never half; a crash leaves the old file in place.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+struct UserFile {
+  std::string path;  // the file as the file manager names it
+
+  // Whether the file is there (a link to a missing file counts as not).
+  bool Exists() const;
+  // The whole content; false with `error` set when it cannot be read.
+  bool Read(std::string* content, std::string* error) const;
+  // Puts `content` in place of the file, making the folders up to it
+  // (mode 0700, as for any folder of the user's data made on demand).
+  // The file keeps its permission bits; a new one gets `newMode`. A link
+  // is followed, so a settings file kept elsewhere and linked here is
+  // changed where it lives.
+  bool Replace(const std::string& content, mode_t newMode,
+               std::string* error) const;
+  // Removes the file; true when it is gone.
+  bool Remove(std::string* error) const;
+};

@@ -1,0 +1,61 @@
+// XmlOutline: element ranges that let an editor change one element and
+// keep every other byte, decoded text, and the refusals.
+#include "XmlOutline.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(XmlOutlineTest, ElementsKnowTheirBytesAndText) {
+  std::string doc =
+      "\xEF\xBB\xBF<?xml version='1.0'?><!-- c --><a x=\"1\" y='&lt;2'>"
+      "t&amp;&#x41;&#66;<![CDATA[<raw>]]><b/><c >in</c ><?pi x?></a>\n";
+  XmlElement root;
+  std::string error;
+  ASSERT_TRUE(ParseXml(doc, &root, &error)) << error;
+  EXPECT_EQ(root.name, "a");
+  EXPECT_EQ(doc.substr(root.begin, 2), "<a");
+  EXPECT_EQ(root.end, doc.size() - 1);
+  EXPECT_EQ(root.text, "t&AB<raw>");
+  ASSERT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(doc.substr(root.children[0].begin,
+                       root.children[0].end - root.children[0].begin), "<b/>");
+  const XmlElement* c = root.Child("c");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(doc.substr(c->begin, c->end - c->begin), "<c >in</c >");
+  EXPECT_EQ(c->text, "in");
+  EXPECT_EQ(root.Child("d"), nullptr);
+}
+
+TEST(XmlOutlineTest, RefusesWhatIsNotWellFormed) {
+  const char* cases[] = {
+      "<a>", "<a></b>", "<a><b></a></b>", "<a x=1/>", "<a x='1'y='2'/>",
+      "<a x='<'/>", "<a>&nbsp;</a>", "<a>&#0;</a>", "<a>&#x110000;</a>",
+      "<a><!-- x -- y --></a>", "<a><![CDATA[x</a>", "<a>]]></a>",
+      "<a/>text", "<a/><b/>", "<!DOCTYPE a><a/>", "text", "<1a/>",
+      "<a><?pi</a>",
+  };
+  for (const char* doc : cases) {
+    SCOPED_TRACE(doc);
+    XmlElement root;
+    std::string error;
+    EXPECT_FALSE(ParseXml(doc, &root, &error));
+    EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+  }
+  // Nesting deep enough to exhaust a stack is refused, not followed.
+  std::string deep;
+  for (int i = 0; i < 100000; i++) deep += "<a>";
+  XmlElement root;
+  std::string error;
+  EXPECT_FALSE(ParseXml(deep, &root, &error));
+}
+
+TEST(XmlOutlineTest, EscapeRoundTrips) {
+  std::string text = "'a' & \"b\" <c>";
+  XmlElement root;
+  std::string error;
+  ASSERT_TRUE(ParseXml("<t>" + XmlEscape(text) + "</t>", &root, &error)) << error;
+  EXPECT_EQ(root.text, text);
+}
+
+}  // namespace

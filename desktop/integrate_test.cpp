@@ -1,0 +1,184 @@
+// `quelldrop --integrate [--remove]` on a user's folders: it adds and
+// takes out its own hooks only, is idempotent, and leaves a file it
+// cannot read as Thunar's actions exactly as it was.
+#include "ChildProcess.h"
+#include "InstalledBuild.h"
+#include "TempTree.h"
+#include "ThunarActions.h"
+#include "XmlOutline.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char kScript[] = "data/nautilus/scripts/Remove Now (Quelldrop)";
+constexpr char kUca[] = "config/Thunar/uca.xml";
+
+// A user's own uca.xml: other actions, a comment, CDATA, odd spacing.
+constexpr char kUsersActions[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!-- mine -->\n"
+    "<actions>\n"
+    "  <action>\n"
+    "    <icon>utilities-terminal</icon>\n"
+    "    <name>Open &quot;Terminal&quot; Here</name>\n"
+    "    <unique-id>1300000000000000-1</unique-id>\n"
+    "    <command><![CDATA[exo-open --working-directory %f]]></command>\n"
+    "    <patterns>*</patterns><directories/>\n"
+    "  </action>\n"
+    "  <action><unique-id>1300000000000000-2</unique-id><name>Two</name>"
+    "<command>two %F</command></action>\n"
+    "</actions>\n";
+
+class IntegrateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string log;
+    ASSERT_TRUE(InstallBuild(tree.Path("prefix"), &log)) << log;
+    for (const char* folder : {"config", "data", "home", "sysconfig"})
+      tree.Folder(folder);
+  }
+  ChildResult Quelldrop(std::vector<std::string> args) {
+    args.insert(args.begin(), tree.Path("prefix/" QD_BINDIR "/quelldrop"));
+    return RunChild(args, {"HOME=" + tree.Path("home"),
+                           "XDG_CONFIG_HOME=" + tree.Path("config"),
+                           "XDG_DATA_HOME=" + tree.Path("data"),
+                           "XDG_CONFIG_DIRS=" + tree.Path("sysconfig")});
+  }
+  void MakeFolders(const std::string& relative) {
+    ASSERT_EQ(RunChild({"/bin/mkdir", "-p", tree.Path(relative)}).status, 0);
+  }
+  // The unique-ids of the actions in the user's uca.xml, in order.
+  std::vector<std::string> ActionIds() {
+    XmlElement root;
+    std::string error;
+    EXPECT_TRUE(ParseXml(tree.Read(kUca), &root, &error)) << error;
+    std::vector<std::string> ids;
+    for (const XmlElement& action : root.children)
+      if (const XmlElement* id = action.Child("unique-id")) ids.push_back(id->text);
+    return ids;
+  }
+  TempTree tree;
+};
+
+TEST_F(IntegrateTest, AddsOnceAndRemovesBackToTheUsersOwnBytes) {
+  MakeFolders("config/Thunar");
+  MakeFolders("data/nautilus/scripts");
+  tree.File(kUca, kUsersActions);
+  tree.File("data/nautilus/scripts/mine", "#!/bin/sh\necho mine\n");
+  chmod(tree.Path("data/nautilus/scripts/mine").c_str(), 0700);
+
+  ChildResult first = Quelldrop({"--integrate"});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(ActionIds(), (std::vector<std::string>{
+                             "1300000000000000-1", "1300000000000000-2",
+                             kThunarUniqueId}));
+  std::string withOurs = tree.Read(kUca);
+  // Everything of the user's is still there byte for byte, in front.
+  std::string users = kUsersActions;
+  EXPECT_EQ(withOurs.compare(0, users.rfind("</actions>"), users, 0,
+                             users.rfind("</actions>")), 0) << withOurs;
+  std::string script = tree.Read(kScript);
+  struct stat st;
+  ASSERT_EQ(stat(tree.Path(kScript).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+  ChildResult again = Quelldrop({"--integrate"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(tree.Read(kUca), withOurs);
+  EXPECT_EQ(tree.Read(kScript), script);
+
+  for (int round = 0; round < 2; round++) {
+    ChildResult removed = Quelldrop({"--integrate", "--remove"});
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(tree.Read(kUca), kUsersActions);
+    EXPECT_FALSE(tree.Exists(kScript));
+  }
+  EXPECT_EQ(tree.Read("data/nautilus/scripts/mine"), "#!/bin/sh\necho mine\n");
+  ASSERT_EQ(stat(tree.Path("data/nautilus/scripts/mine").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(IntegrateTest, AFileItCannotReadIsKeptWhole) {
+  MakeFolders("config/Thunar");
+  struct Case {
+    std::string content;
+    std::string says;
+  } cases[] = {
+      {"<actions><action></actions>", "closes <action>"},
+      {"<actions>\n<action><name>a & b</name></action>\n</actions>\n", "reference"},
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE actions [<!ENTITY x \"y\">]>\n"
+       "<actions/>\n", "document type"},
+      {"<menu><action/></menu>\n", "not <actions>"},
+      {"<actions/><actions/>", "after the root"},
+      {"", "no root element"},
+      {std::string("<actions>\0</actions>", 20), "control character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.content));
+    tree.File(kUca, c.content);
+    ChildResult r = Quelldrop({"--integrate"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("uca.xml: cannot be read as Thunar's actions"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(tree.Read(kUca), c.content);
+    // The other file manager's step is done all the same.
+    EXPECT_TRUE(tree.Exists(kScript));
+  }
+  ChildResult removing = Quelldrop({"--integrate", "--remove"});
+  EXPECT_EQ(removing.status, 1);
+  EXPECT_EQ(tree.Read(kUca), cases[std::size(cases) - 1].content);
+}
+
+TEST_F(IntegrateTest, AScriptOfTheSameNameThatIsNotOursStays) {
+  MakeFolders("data/nautilus/scripts");
+  tree.File(kScript, "#!/bin/sh\necho the user's own\n");
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--integrate"},
+        std::vector<std::string>{"--integrate", "--remove"}}) {
+    ChildResult r = Quelldrop(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not one of ours; left as it is"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(tree.Read(kScript), "#!/bin/sh\necho the user's own\n");
+  }
+}
+
+TEST_F(IntegrateTest, ANewActionsFileStartsFromTheSystemDefaults) {
+  MakeFolders("sysconfig/Thunar");
+  tree.File("sysconfig/Thunar/uca.xml", kUsersActions);
+  ChildResult r = Quelldrop({"--integrate"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ActionIds(), (std::vector<std::string>{
+                             "1300000000000000-1", "1300000000000000-2",
+                             kThunarUniqueId}));
+  EXPECT_EQ(tree.Read("sysconfig/Thunar/uca.xml"), kUsersActions);
+
+  // Without defaults, a list of ours alone; removing leaves an empty list.
+  RemoveTree(tree.Path("config/Thunar"));
+  RemoveTree(tree.Path("sysconfig/Thunar"));
+  EXPECT_EQ(Quelldrop({"--integrate"}).status, 0);
+  EXPECT_EQ(ActionIds(), std::vector<std::string>{kThunarUniqueId});
+  EXPECT_EQ(Quelldrop({"--integrate", "--remove"}).status, 0);
+  EXPECT_EQ(ActionIds(), std::vector<std::string>{});
+}
+
+TEST_F(IntegrateTest, ArgumentsThatDoNotFitAreRefused) {
+  tree.File("keep");
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--remove"},
+        std::vector<std::string>{"--remove", tree.Path("keep")},
+        std::vector<std::string>{"--integrate", tree.Path("keep")}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    ChildResult r = Quelldrop(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(tree.Exists("keep"));
+    EXPECT_FALSE(tree.Exists(kScript));
+    EXPECT_FALSE(tree.Exists(kUca));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "display/DisplayLoop.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace BPrivate {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The display thread: runs one backend until the queue is stopped.
+class Runner {
+ public:
+  Runner(DisplayBackend& backend, RequestQueue& queue, Clock::duration frame)
+      : fBackend(backend),
+        fQueue(queue),
+        fFrame(frame),
+        fLastFrame(Clock::now() - frame) {}
+
+  void Run() {
+    bool inputReady = false;
+    while (HandleRequests()) {
+      fBackend.Woken();
+      if (inputReady || fBackend.HasQueuedInput()) fBackend.ReadInput();
+      if (!fChanged.empty() && Clock::now() - fLastFrame >= fFrame)
+        DrawFrame();
+      fBackend.Flush();
+      // Input read while painting is already queued: poll would not see it.
+      inputReady = false;
+      if (fBackend.HasQueuedInput()) continue;
+      pollfd fds[2] = {{fQueue.WakeFd(), POLLIN, 0},
+                       {fBackend.InputFd(), POLLIN, 0}};
+      while (poll(fds, 2, PollTimeout()) < 0 && errno == EINTR) {
+      }
+      inputReady = fds[1].fd >= 0 && fds[1].revents != 0;
+    }
+  }
+
+ private:
+  // False once the queue was stopped; alerts still queued then answer -1.
+  bool HandleRequests() {
+    bool stopping = false;
+    for (DisplayRequest& request : fQueue.Take(&stopping)) {
+      if (stopping && request.kind == DisplayRequest::kAlert) {
+        request.answer.set_value(-1);
+        continue;
+      }
+      Handle(request);
+    }
+    return !stopping;
+  }
+
+  void Handle(DisplayRequest& request) {
+    switch (request.kind) {
+      case DisplayRequest::kAddWindow: {
+        WindowModel* key = request.model.get();
+        fWindows[key] = std::move(request.model);
+        fChanged.insert(key);
+        break;
+      }
+      case DisplayRequest::kWindowChanged:
+        if (fWindows.count(request.changed) != 0)
+          fChanged.insert(request.changed);
+        break;
+      case DisplayRequest::kAlert:
+        fBackend.StartAlert(request.alert, std::move(request.answer));
+        break;
+      case DisplayRequest::kBeep: fBackend.Beep(); break;
+    }
+  }
+
+  void DrawFrame() {
+    std::unordered_set<WindowModel*> changed;
+    changed.swap(fChanged);
+    for (WindowModel* key : changed) {
+      auto found = fWindows.find(key);
+      if (found == fWindows.end()) continue;
+      const WindowSnapshot state = WindowSnapshot::Take(*found->second);
+      fBackend.Paint(found->second, state);
+      if (state.closed) fWindows.erase(found);
+    }
+    fBackend.FrameDone();
+    fLastFrame = Clock::now();
+  }
+
+  int PollTimeout() const {
+    if (fChanged.empty()) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        fLastFrame + fFrame - Clock::now());
+    return static_cast<int>(std::max<long>(0, left.count()));
+  }
+
+  DisplayBackend& fBackend;
+  RequestQueue& fQueue;
+  const Clock::duration fFrame;
+  std::unordered_map<WindowModel*, std::shared_ptr<WindowModel>> fWindows;
+  std::unordered_set<WindowModel*> fChanged;  // to copy at the next frame
+  Clock::time_point fLastFrame;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayLoop> DisplayLoop::Make(int framesPerSecond,
+                                               std::string* error) {
+  std::unique_ptr<DisplayLoop> loop(
+      new DisplayLoop(std::chrono::microseconds(1000000 / framesPerSecond)));
+  if (!loop->fQueue.IsValid()) {
+    // Without its wake-up the display thread would never hear of an
+    // alert, and RunAlert would wait for ever.
+    *error = std::string("cannot make the display's wake-up: ") +
+             std::strerror(errno);
+    return nullptr;
+  }
+  return loop;
+}
+
+DisplayLoop::DisplayLoop(std::chrono::microseconds frame) : fFrame(frame) {}
+
+DisplayLoop::~DisplayLoop() {
+  fQueue.Stop();
+  if (!fThread.joinable()) return;
+  // When the X server goes away, Xlib ends the process from the display
+  // thread itself (as it does for every X client); the static
+  // destructors then run there, and the thread cannot wait for itself.
+  if (fThread.get_id() == std::this_thread::get_id()) {
+    fThread.detach();
+    return;
+  }
+  fThread.join();
+}
+
+void DisplayLoop::Start(std::unique_ptr<DisplayBackend> backend) {
+  fThread = std::thread([this, owned = std::move(backend)]() mutable {
+    {
+      Runner runner(*owned, fQueue, fFrame);
+      runner.Run();
+      // The backend goes first: its windows hold the models the runner
+      // drops after it.
+      owned.reset();
+    }
+  });
+}
+
+void DisplayLoop::Push(DisplayRequest request) {
+  fQueue.Push(std::move(request));
+}
+
+void DisplayLoop::AddWindow(std::shared_ptr<WindowModel> model) {
+  DisplayRequest request;
+  request.kind = DisplayRequest::kAddWindow;
+  request.model = std::move(model);
+  Push(std::move(request));
+}
+
+void DisplayLoop::WindowChanged(WindowModel* model) {
+  DisplayRequest request;
+  request.kind = DisplayRequest::kWindowChanged;
+  request.changed = model;
+  Push(std::move(request));
+}
+
+int32 DisplayLoop::RunAlert(const AlertModel& alert) {
+  if (alert.buttons.empty()) return -1;
+  DisplayRequest request;
+  request.kind = DisplayRequest::kAlert;
+  request.alert = alert;
+  std::future<int32> answer = request.answer.get_future();
+  // A refused push (the display stopping) has answered -1 already.
+  Push(std::move(request));
+  return answer.get();
+}
+
+void DisplayLoop::Beep() {
+  DisplayRequest request;
+  request.kind = DisplayRequest::kBeep;
+  Push(std::move(request));
+}
+
+}  // namespace BPrivate

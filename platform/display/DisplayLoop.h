@@ -1,0 +1,53 @@
+// DisplayLoop: a real display's face to the rest of the layer, and its
+// thread. Every call queues a request for the display thread; RunAlert
+// then waits for the alert's answer, the same on every display. The
+// thread polls the queue's wake-up and the backend's input together and
+// paints the windows whose models changed at most once a frame: a change
+// is painted within one frame, and a flood costs no more than the frames
+// painted.
+//
+// Threading: any thread may call it. The destructor (at process exit
+// too) stops the display thread and joins it; the backend is destroyed
+// there, so a waiting alert answers -1.
+#pragma once
+
+#include "display/Display.h"
+#include "display/DisplayBackend.h"
+#include "display/RequestQueue.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace BPrivate {
+
+class DisplayLoop final : public Display {
+ public:
+  // A loop that paints at most `framesPerSecond` frames a second; null
+  // with a one-line reason when it cannot make its wake-up.
+  static std::unique_ptr<DisplayLoop> Make(int framesPerSecond,
+                                           std::string* error);
+  ~DisplayLoop() override;
+
+  // The descriptor signal handlers may signal (WakeEvent::Signal) to
+  // have the backend's Woken() called.
+  int WakeFd() const { return fQueue.WakeFd(); }
+  // Starts the display thread, which runs `backend` until the end.
+  void Start(std::unique_ptr<DisplayBackend> backend);
+
+  void AddWindow(std::shared_ptr<WindowModel> model) override;
+  void WindowChanged(WindowModel* model) override;
+  int32 RunAlert(const AlertModel& alert) override;
+  void Beep() override;
+
+ private:
+  explicit DisplayLoop(std::chrono::microseconds frame);
+  void Push(DisplayRequest request);
+
+  const std::chrono::microseconds fFrame;
+  RequestQueue fQueue;
+  std::thread fThread;
+};
+
+}  // namespace BPrivate

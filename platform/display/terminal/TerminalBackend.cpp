@@ -1,0 +1,199 @@
+#include "display/terminal/TerminalBackend.h"
+
+#include "display/DisplayLoop.h"
+#include "display/Displays.h"
+#include "display/terminal/TerminalBoxes.h"
+#include "display/terminal/TerminalKeys.h"
+#include "display/terminal/TerminalKind.h"
+#include "display/terminal/TerminalPlain.h"
+#include "display/terminal/TerminalSignals.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace BPrivate {
+namespace {
+
+constexpr int kFramesPerSecond = 30;
+
+std::string Reason(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
+
+int SetModes(int tty, int when, const termios& modes) {
+  int result;
+  do {
+    result = ::tcsetattr(tty, when, &modes);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+}  // namespace
+
+std::unique_ptr<Display> OpenTerminalDisplay(std::string* error) {
+  return TerminalBackend::Open(error);
+}
+
+std::unique_ptr<Display> TerminalBackend::Open(std::string* error) {
+  std::string ignored;
+  if (error == nullptr) error = &ignored;
+  UniqueFd tty(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+  termios modes{};
+  if (!tty.IsValid() || ::tcgetattr(tty.Get(), &modes) != 0) {
+    *error = Reason("/dev/tty");
+    return nullptr;
+  }
+  std::unique_ptr<DisplayLoop> loop =
+      DisplayLoop::Make(kFramesPerSecond, error);
+  if (loop == nullptr) return nullptr;
+  loop->Start(std::make_unique<TerminalBackend>(std::move(tty), loop->WakeFd()));
+  return loop;
+}
+
+TerminalBackend::TerminalBackend(UniqueFd tty, int wakeFd)
+    : fTty(std::move(tty)), fScreen(fTty.Get(), !TerminalCanAddress()) {
+  TerminalSignals::Install(fTty.Get(), wakeFd);
+}
+
+TerminalBackend::~TerminalBackend() {
+  if (fAsking) Finish(-1);
+  for (Alert& alert : fWaiting) alert.answer.set_value(-1);
+  fWaiting.clear();
+  fScreen.Release();
+  TerminalSignals::Uninstall();
+}
+
+int TerminalBackend::InputFd() const {
+  // Keys belong to the shell but while an alert asks.
+  return fAsking ? fTty.Get() : -1;
+}
+
+void TerminalBackend::ReadInput() {
+  if (!fAsking) return;
+  const KeyPress press = ReadKey(fTty.Get());
+  if (press.kind == KeyPress::kEnd) {
+    Finish(-1);
+    return;
+  }
+  if (press.kind != KeyPress::kKey) return;
+  const int32 focus = fAsking->choice.Focus();
+  if (fAsking->choice.Press(press.key)) {
+    Finish(fAsking->choice.Answer());
+  } else if (fAsking->choice.Focus() != focus) {
+    ShowAlert();
+  }
+}
+
+void TerminalBackend::Woken() {
+  if (TerminalSignals::TakeContinued()) {
+    TerminalSignals::TakeResized();  // the new region is drawn at the size
+    fScreen.Continued();
+  } else if (TerminalSignals::TakeResized()) {
+    fScreen.Resized();
+  }
+}
+
+void TerminalBackend::StartAlert(const AlertModel& alert,
+                                 std::promise<int32> answer) {
+  fWaiting.push_back(Alert{alert, std::move(answer)});
+  AskNext();
+}
+
+void TerminalBackend::AskNext() {
+  while (!fAsking && !fWaiting.empty()) {
+    Alert alert = std::move(fWaiting.front());
+    fWaiting.pop_front();
+    termios saved{};
+    if (::tcgetattr(fTty.Get(), &saved) != 0) {
+      alert.answer.set_value(-1);
+      continue;
+    }
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    TerminalSignals::SetRawModes(saved, raw);
+    // Flushing drops keys typed before the question was on screen, so a
+    // stray Enter cannot answer it.
+    if (SetModes(fTty.Get(), TCSAFLUSH, raw) != 0) {
+      TerminalSignals::ClearRawModes();
+      alert.answer.set_value(-1);
+      continue;
+    }
+    AlertChoice choice(alert.model.buttons);
+    fAsking.emplace(Asking{std::move(alert), std::move(choice), saved});
+    ShowAlert();
+  }
+}
+
+void TerminalBackend::ShowAlert() {
+  fScreen.SetLayer(TerminalScreen::kAlert,
+                   [alert = fAsking->alert.model,
+                    focus = fAsking->choice.Focus(),
+                    initials = fAsking->choice.HasInitials(),
+                    plain = fScreen.IsPlain()](int columns, int rows) {
+                     if (plain)
+                       return PlainAlert(alert, focus, initials, columns);
+                     return AlertBox(alert, focus, initials, columns, rows);
+                   });
+}
+
+void TerminalBackend::Finish(int32 answer) {
+  fScreen.SetLayer(TerminalScreen::kAlert, nullptr);
+  SetModes(fTty.Get(), TCSADRAIN, fAsking->saved);
+  TerminalSignals::ClearRawModes();
+  fAsking->alert.answer.set_value(answer);
+  fAsking.reset();
+  AskNext();
+}
+
+void TerminalBackend::Beep() { fScreen.Bell(); }
+
+void TerminalBackend::Paint(const std::shared_ptr<WindowModel>& model,
+                            const WindowSnapshot& state) {
+  fWindowsChanged = true;
+  auto found = std::find_if(fWindows.begin(), fWindows.end(),
+                            [&](const Window& w) { return w.model == model.get(); });
+  if (state.closed) {
+    if (found != fWindows.end()) fWindows.erase(found);
+    return;
+  }
+  if (found == fWindows.end())
+    found = fWindows.insert(fWindows.end(), Window{model.get(), {}});
+  found->copy = state;
+}
+
+void TerminalBackend::FrameDone() {
+  if (!fWindowsChanged) return;
+  fWindowsChanged = false;
+  ShowWindows();
+}
+
+void TerminalBackend::ShowWindows() {
+  std::vector<WindowSnapshot> shown;
+  for (const Window& window : fWindows)
+    if (window.copy.visible) shown.push_back(window.copy);
+  if (shown.empty()) {
+    fScreen.SetLayer(TerminalScreen::kWindows, nullptr);
+    return;
+  }
+  fScreen.SetLayer(TerminalScreen::kWindows,
+                   [shown = std::move(shown), plain = fScreen.IsPlain()](
+                       int columns, int) {
+                     std::vector<std::string> lines;
+                     for (const WindowSnapshot& window : shown) {
+                       if (plain) {
+                         lines.push_back(PlainWindow(window, columns));
+                         continue;
+                       }
+                       for (std::string& line : WindowBox(window, columns))
+                         lines.push_back(std::move(line));
+                     }
+                     return lines;
+                   });
+}
+
+}  // namespace BPrivate
