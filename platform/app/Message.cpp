@@ -56,19 +56,6 @@ BMessage& BMessage::operator=(const BMessage& other) {
 
 BMessage::~BMessage() = default;
 
-void* BMessage::operator new(size_t size) {
-  // A class derived from BMessage may be larger.
-  return size == sizeof(BMessage) ? BPrivate::BlockRecycler<sizeof(BMessage)>::Take()
-                                  : ::operator new(size);
-}
-
-void BMessage::operator delete(void* block, size_t size) {
-  if (size == sizeof(BMessage))
-    BPrivate::BlockRecycler<sizeof(BMessage)>::Give(block);
-  else
-    ::operator delete(block);
-}
-
 // Adds `value` to the field `name` of `type`; `store` runs only when the
 // add goes ahead, to put the value's bytes into the arena.
 template <typename StoreValue>

@@ -11,7 +11,6 @@
 // no MessageData at all.
 #pragma once
 
-#include "app/BlockRecycler.h"
 #include "app/InlineVector.h"
 
 #include <Entry.h>
@@ -26,18 +25,6 @@
 namespace BPrivate {
 
 struct MessageData {
-  // Recycled like the BMessage that holds it.
-  static void* operator new(size_t size) {
-    return size == sizeof(MessageData) ? BlockRecycler<sizeof(MessageData)>::Take()
-                                       : ::operator new(size);
-  }
-  static void operator delete(void* block, size_t size) {
-    if (size == sizeof(MessageData))
-      BlockRecycler<sizeof(MessageData)>::Give(block);
-    else
-      ::operator delete(block);
-  }
-
   // One value of a field. Strings point into `bytes` (their zero
   // included there, not in `length`); refs index into `refs`.
   union Value {

@@ -37,8 +37,9 @@ status_t MessageQueue::Push(BMessage* message, bool mayWait) {
     return B_CANCELED;
   }
   fSlots[(fHead + size) % fSlots.size()] = message;
-  // The watching looper reads the size without the mutex, then takes the
-  // mutex before it reads the slot: that orders the slot for it.
+  // The looper learns the size under the mutex (WaitForBatch) before it
+  // reads a slot: that orders the slot for it. Full() reads the size
+  // without the mutex, as a hint only.
   fSize.store(size + 1, std::memory_order_relaxed);
   WakeLooperIfNeeded(size + 1, false);
   return B_OK;

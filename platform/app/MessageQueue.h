@@ -77,8 +77,10 @@ class MessageQueue {
 
   // How long a looper that has just been busy waits for more before it
   // looks again: the longest a message waits unseen behind a steady
-  // poster, far below what a person or a frame of the display can tell.
-  static constexpr std::chrono::milliseconds kNap{4};
+  // poster, below what a person can tell and a fraction of a display
+  // frame. Longer naps mean larger batches from a slow poster, so fewer
+  // wakes; a fast one fills the queue and wakes the looper sooner.
+  static constexpr std::chrono::milliseconds kNap{8};
 
  private:
   enum class LooperState {

@@ -3,6 +3,7 @@
 #include <Looper.h>
 #include <Message.h>
 
+#include "app/MessageQueue.h"
 #include "support/testing/ThreadState.h"
 
 #include <gtest/gtest.h>
@@ -285,14 +286,15 @@ TEST(Looper, EveryPostIsHandledWhateverTheGapBeforeIt) {
   Journal journal;
   auto* looper = new RecordingLooper(&journal, nullptr);
   looper->Run();
-  const std::chrono::microseconds gaps[] = {
-      std::chrono::microseconds(0),    std::chrono::microseconds(5),
-      std::chrono::microseconds(500),  std::chrono::microseconds(2000),
-      std::chrono::microseconds(30),   std::chrono::microseconds(3000),
+  using std::chrono::microseconds;
+  constexpr microseconds kNap = BPrivate::MessageQueue::kNap;
+  const microseconds gaps[] = {
+      microseconds(0), microseconds(5),    kNap / 2,
+      kNap + kNap / 2, microseconds(30),   kNap * 2,
   };
   int32 sequence = 0;
   for (int round = 0; round < 8; ++round) {
-    for (std::chrono::microseconds gap : gaps) {
+    for (microseconds gap : gaps) {
       std::this_thread::sleep_for(gap);
       ASSERT_EQ(looper->PostMessage(Numbered(0, sequence++)), B_OK);
       // Waits for the handling, so the looper goes idle before the gap.

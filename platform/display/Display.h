@@ -3,7 +3,8 @@
 // Windows hand their models to the display and tell it when something
 // changed; the display redraws changed windows at its own frame rate, on
 // its own thread, so a flood of changes costs no more than the frames
-// drawn. Alerts run synchronously for the calling thread.
+// drawn. RunAlert blocks the calling thread until the alert is answered;
+// the real displays show it and read its keys on their own thread.
 //
 // Implementations: x11, terminal, none, and a recording one for tests.
 #pragma once

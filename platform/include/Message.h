@@ -29,12 +29,6 @@ class BMessage {
   BMessage& operator=(const BMessage& other);
   ~BMessage();
 
-  // A message is made on the heap and freed once per posted entry, often
-  // on two threads: its memory is recycled rather than returned to the
-  // heap each time.
-  static void* operator new(size_t size);
-  static void operator delete(void* block, size_t size);
-
   // Adding. B_BAD_TYPE when `name` already holds another type,
   // B_BAD_VALUE for a null or empty name or a null value.
   status_t AddString(const char* name, const char* string);
