@@ -69,6 +69,10 @@ TEST_F(InstallTest, PutsEachPartInItsPlace) {
 }
 
 TEST_F(InstallTest, NoInstalledFileNamesTheBuildOrTheSources) {
+  // The sanitizers keep each source file's full name for their reports,
+  // whatever the prefix maps say; such a build is for tests, not to ship.
+  if (std::string(QD_SANITIZE) != "")
+    GTEST_SKIP() << "a " QD_SANITIZE "-sanitizer build names its sources";
   std::string prefix = tree.Path("prefix");
   size_t files = 0;
   for (const auto& entry :
