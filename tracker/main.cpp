@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,19 @@ struct AddOnCall {
   AddOnImage::process_refs_func processRefs;
   entry_ref directory;
   BMessage* selection;
+  bool outOfMemory = false;
 };
 
 status_t RunAddOn(void* data) {
   AddOnCall* call = static_cast<AddOnCall*>(data);
-  call->processRefs(call->directory, call->selection, nullptr);
+  // The kits throw std::bad_alloc where memory cannot be had; left to
+  // escape the thread it would abort the process before the outcome is
+  // told. The run ends there, and the host reports what stayed.
+  try {
+    call->processRefs(call->directory, call->selection, nullptr);
+  } catch (const std::bad_alloc&) {
+    call->outOfMemory = true;
+  }
   return B_OK;
 }
 
@@ -127,6 +136,14 @@ int main(int argc, char** argv) {
   }
   status_t exitValue;
   wait_for_thread(thread, &exitValue);
+  if (call.outOfMemory) {
+    // The add-on's window may still be up: nothing of it is unloaded.
+    gLastWords.push_back("out of memory: the removal stopped");
+    if (line.tool.empty()) return 1;
+    Outcome outcome = CheckOutcome(selection);
+    gLastWords.insert(gLastWords.end(), outcome.lines.begin(), outcome.lines.end());
+    return 1;
+  }
   addOn.Unload();
   if (line.tool.empty()) return 0;
 

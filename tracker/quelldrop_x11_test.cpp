@@ -198,4 +198,40 @@ TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
   EXPECT_FALSE(tree.Exists("v"));
 }
 
+// The X connection lost mid-run (the client killed from the server, as
+// an X restart or a logout would): once confirmed, the removal goes on to
+// the end without windows and the status says how it went; before the
+// confirmation, nothing is removed.
+TEST_F(QuelldropX11Test, LostDisplayAfterConfirmationStillCompletesTheRun) {
+  {
+    BMessage stored;
+    stored.AddPoint("ProgressWinPoint", BPoint(420, 310));
+    BFile file(tree.Path("config/Kelvora.Quelldrop").c_str(),
+               B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    ASSERT_EQ(stored.Flatten(&file), B_OK);
+  }
+  tree.Wide("w", 100, 1000);
+  Start(tree.Path("w"));
+  std::string question = NextWindow();
+  ASSERT_FALSE(question.empty()) << "no confirmation";
+  Xdotool({"key", "--window", question, "r"});
+  std::string progress = NextWindow();
+  ASSERT_FALSE(progress.empty()) << "no progress window";
+  ASSERT_NO_FATAL_FAILURE(Hold(true));
+  ASSERT_TRUE(tree.Exists("w")) << "the run ended before the display was lost";
+  ASSERT_EQ(Xdotool({"windowkill", progress}).status, 0);
+  Hold(false);
+  EXPECT_EQ(Finish(), 0) << "every selected entry is gone";
+  EXPECT_FALSE(tree.Exists("w"));
+  EXPECT_EQ(StoredPoint(), BPoint(420, 310)) << "the last known position";
+
+  tree.Wide("v", 2, 2);
+  Start(tree.Path("v"));
+  question = NextWindow();
+  ASSERT_FALSE(question.empty()) << "no confirmation";
+  ASSERT_EQ(Xdotool({"windowkill", question}).status, 0);
+  EXPECT_EQ(Finish(), 1) << "nothing was removed, and the status says so";
+  EXPECT_EQ(tree.Count("v"), 7);
+}
+
 }  // namespace

@@ -3,19 +3,29 @@
 #include "display/WakeEvent.h"
 #include "display/WriteAll.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
+#include <cstdio>
 
 namespace BPrivate {
 namespace {
 
-constexpr int kFatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGABRT too: an abort (memory that could not be had, a failed check)
+// must not leave the terminal raw with its cursor hidden either.
+constexpr int kFatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
 // The process's one terminal display's state, read by the handlers.
 struct State {
   std::atomic<int> tty{-1};
+  // The same terminal opened again without blocking, for the handlers'
+  // writes: output paused with Ctrl-S would hold a blocking write (and
+  // so the end of the process) until Ctrl-Q. A file description of its
+  // own, so the display's writes still block as they should.
+  std::atomic<int> handlerTty{-1};
   std::atomic<int> wake{-1};
   std::atomic<bool> raw{false};
   termios saved{};
@@ -38,13 +48,15 @@ size_t Length(const char* text) {
 
 void WakeDisplay() { WakeEvent::Signal(gState.wake.load()); }
 
-// Puts the modes from before the alert back and clears the region.
+// Puts the modes from before the alert back and clears the region; never
+// waits on the terminal (TCSANOW does not wait for output to drain).
 void GiveBack() {
   const int tty = gState.tty.load();
   if (tty < 0) return;
   if (gState.raw.load()) ::tcsetattr(tty, TCSANOW, &gState.saved);
+  const int out = gState.handlerTty.load();
   const char* restore = gState.restore.load();
-  WriteAll(tty, restore, Length(restore));
+  if (out >= 0) WriteAll(out, restore, Length(restore));
 }
 
 void OnFatal(int signal) {
@@ -108,6 +120,10 @@ void Catch(int signal, void (*handler)(int), bool interrupts) {
 
 void TerminalSignals::Install(int ttyFd, int wakeFd) {
   gState.tty.store(ttyFd);
+  char again[32];
+  std::snprintf(again, sizeof again, "/proc/self/fd/%d", ttyFd);
+  gState.handlerTty.store(
+      ::open(again, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   gState.wake.store(wakeFd);
   for (int signal : kFatal) Catch(signal, OnFatal, true);
   Catch(SIGTSTP, OnStop, true);
@@ -122,6 +138,8 @@ void TerminalSignals::Uninstall() {
   }
   gState.tty.store(-1);
   gState.wake.store(-1);
+  const int out = gState.handlerTty.exchange(-1);
+  if (out >= 0) ::close(out);
 }
 
 void TerminalSignals::SetRawModes(const termios& saved, const termios& raw) {

@@ -6,7 +6,9 @@
 // state: the tty, the modes to put back while an alert has the tty in raw
 // mode, and the bytes that clear the drawn region. Everything the
 // handlers use is prepared in advance; they only call tcsetattr, write,
-// sigaction, sigprocmask and raise.
+// sigaction, sigprocmask and raise, and they never wait on the terminal:
+// the tty is written through a non-blocking description of its own, so a
+// signal ends the process promptly even while output is paused.
 //
 // Threading: SetRawModes and ClearRawModes are called one thread at a
 // time (the terminal display calls them under its alert lock).
@@ -19,7 +21,7 @@ namespace BPrivate {
 
 class TerminalSignals {
  public:
-  // Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP (unless ignored)
+  // Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP (unless ignored)
   // and SIGWINCH. SIGWINCH and a return from SIGTSTP signal the eventfd
   // `wakeFd`.
   static void Install(int ttyFd, int wakeFd);

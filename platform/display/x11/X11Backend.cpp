@@ -1,6 +1,9 @@
 #include "display/x11/X11Backend.h"
 
+#include "display/Displays.h"
+
 #include <array>
+#include <cstdio>
 
 namespace BPrivate {
 
@@ -34,16 +37,31 @@ X11Backend::~X11Backend() {
   XSync(fContext->Connection(), False);
 }
 
+bool X11Backend::Gone() {
+  if (fGone || !fContext->Lost()) return fGone;
+  fGone = true;
+  std::fprintf(stderr, "%sthe X display was lost; going on without windows\n",
+               ErrorPrefix().c_str());
+  std::fflush(stderr);
+  // Xlib's calls do nothing on a lost connection, so this frees only our
+  // side; each alert answers -1 as it goes.
+  fSurfaces.clear();
+  fAlerts.clear();
+  fWindows.clear();
+  return true;
+}
+
 int X11Backend::InputFd() const {
-  return ConnectionNumber(fContext->Connection());
+  return fGone ? -1 : ConnectionNumber(fContext->Connection());
 }
 
 bool X11Backend::HasQueuedInput() const {
   // Round trips made while painting may have queued events already.
-  return XQLength(fContext->Connection()) > 0;
+  return !fGone && XQLength(fContext->Connection()) > 0;
 }
 
 void X11Backend::ReadInput() {
+  if (Gone()) return;
   ::Display* display = fContext->Connection();
   while (XPending(display) > 0) {
     XEvent event;
@@ -51,6 +69,7 @@ void X11Backend::ReadInput() {
     Dispatch(event);
   }
   DropAnsweredAlerts();
+  Gone();
 }
 
 void X11Backend::Dispatch(const XEvent& event) {
@@ -68,14 +87,21 @@ void X11Backend::Dispatch(const XEvent& event) {
 
 void X11Backend::StartAlert(const AlertModel& alert,
                             std::promise<int32> answer) {
+  if (Gone()) {
+    answer.set_value(-1);
+    return;
+  }
   fAlerts.push_back(X11Alert::Make(*fContext, alert, std::move(answer)));
   fSurfaces[fAlerts.back()->Id()] = fAlerts.back().get();
 }
 
-void X11Backend::Beep() { XBell(fContext->Connection(), 0); }
+void X11Backend::Beep() {
+  if (!Gone()) XBell(fContext->Connection(), 0);
+}
 
 void X11Backend::Paint(const std::shared_ptr<WindowModel>& model,
                        const WindowSnapshot& state) {
+  if (Gone()) return;
   std::unique_ptr<X11Window>& window = fWindows[model.get()];
   if (state.closed) {
     if (window != nullptr) fSurfaces.erase(window->Id());
@@ -95,7 +121,11 @@ void X11Backend::Paint(const std::shared_ptr<WindowModel>& model,
   window->Apply(state);
 }
 
-void X11Backend::Flush() { XFlush(fContext->Connection()); }
+void X11Backend::Flush() {
+  if (Gone()) return;
+  XFlush(fContext->Connection());
+  Gone();  // the flush itself may find the connection gone
+}
 
 void X11Backend::DropAnsweredAlerts() {
   for (auto it = fAlerts.begin(); it != fAlerts.end();) {

@@ -5,6 +5,12 @@
 // Threading: display thread only (Xlib and Xft are used from it alone);
 // it reaches models only under their locks. Destroying it destroys the
 // windows (alerts answer -1), then closes the connection.
+//
+// A lost connection (the server ended, the client was killed from it, a
+// logout) does not end the process: the backend says so once on
+// standard error, drops its windows and alerts, and from then on answers
+// every alert -1 at once (so nothing that asks first goes ahead) and
+// paints nothing, while the windows' loopers go on as ever.
 #pragma once
 
 #include "display/DisplayBackend.h"
@@ -36,12 +42,15 @@ class X11Backend final : public DisplayBackend {
  private:
   void Dispatch(const XEvent& event);
   void DropAnsweredAlerts();
+  // True once the connection is lost; the first time, drops everything.
+  bool Gone();
 
   std::unique_ptr<X11Context> fContext;
   // A model has an X window once it was first shown.
   std::unordered_map<WindowModel*, std::unique_ptr<X11Window>> fWindows;
   std::vector<std::unique_ptr<X11Alert>> fAlerts;
   std::unordered_map<Window, X11Surface*> fSurfaces;
+  bool fGone = false;
 };
 
 }  // namespace BPrivate

@@ -18,7 +18,18 @@ constexpr int kFontPixels = 11;
 // reason to, so errors are dropped.
 int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
 
+// Xlib's default for a lost connection prints a line and exits; the
+// display says what happened itself, and the process goes on.
+int QuietIOError(::Display*) { return 0; }
+
 }  // namespace
+
+// Since libX11 1.8 the exit that follows an IO error is a handler of
+// its own per connection; one that returns keeps the process alive, with
+// the connection marked broken.
+void X11Context::MarkLost(::Display*, void* context) {
+  static_cast<X11Context*>(context)->fLost = true;
+}
 
 std::unique_ptr<X11Context> X11Context::Open(std::string* error) {
   std::unique_ptr<X11Context> context(new X11Context);
@@ -30,6 +41,8 @@ std::unique_ptr<X11Context> X11Context::Open(std::string* error) {
     return nullptr;
   }
   XSetErrorHandler(IgnoreXError);
+  XSetIOErrorHandler(QuietIOError);
+  XSetIOErrorExitHandler(context->fDisplay, &X11Context::MarkLost, context.get());
   context->fScreen = DefaultScreen(context->fDisplay);
   context->fScale = ReadScale(context->fDisplay);
   context->fFonts = X11Fonts::Open(context->fDisplay, context->fScreen,

@@ -32,6 +32,12 @@ class X11Context {
   X11Context& operator=(const X11Context&) = delete;
 
   ::Display* Connection() const { return fDisplay; }
+  // True once the connection to the server is lost (the server ended,
+  // the window was killed with the client, a logout). Xlib then makes
+  // every call on the connection return without effect, instead of
+  // ending the process as it does by default; callers should stop
+  // making them. Read and set on the display thread.
+  bool Lost() const { return fLost; }
   int Screen() const { return fScreen; }
   Window Root() const { return RootWindow(fDisplay, fScreen); }
   Visual* GetVisual() const { return DefaultVisual(fDisplay, fScreen); }
@@ -58,7 +64,10 @@ class X11Context {
  private:
   X11Context() = default;
 
+  static void MarkLost(::Display*, void* context);
+
   ::Display* fDisplay = nullptr;
+  bool fLost = false;
   int fScreen = 0;
   double fScale = 1;
   std::unique_ptr<X11Fonts> fFonts;

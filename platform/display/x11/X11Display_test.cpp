@@ -569,12 +569,11 @@ TEST(X11DisplayExitTest, ProcessExitsCleanlyWithAWindowOpen) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// A server that goes away ends the process as Xlib ends any client's,
-// from the display thread; the static destructors that then run there
-// must not crash on it (the display cannot wait for its own thread).
-// Xlib words it by how the socket failed: "X connection ... broken" at an
-// end of file, "fatal IO error 104" when the reset comes first.
-TEST(X11DisplayExitTest, LostServerEndsTheProcessWithXlibsStatus) {
+// A server that goes away no longer ends the process (Xlib's default):
+// the display says so once, later alerts answer -1 at once, and the
+// process goes on and exits as it chooses, its static destructors not
+// crashing on the lost connection.
+TEST(X11DisplayExitTest, LostServerLeavesTheProcessRunningWithoutWindows) {
   std::string error;
   std::unique_ptr<XvfbServer> server = XvfbServer::Start(false, &error);
   ASSERT_NE(server, nullptr) << error;
@@ -583,9 +582,16 @@ TEST(X11DisplayExitTest, LostServerEndsTheProcessWithXlibsStatus) {
       {
         ShowProgressWindowInChild();
         kill(server->ServerPid(), SIGKILL);
-        while (true) pause();
+        int32 answer = 0;
+        // Alerts asked until the loss is noticed are dropped with it.
+        for (int tries = 0; tries < 100 && answer != -1; ++tries) {
+          answer = (new BAlert("Asking", "Still there?", "Cancel", "Go",
+                               nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
+                       ->Go();
+        }
+        std::exit(answer == -1 ? 0 : 4);
       },
-      ::testing::ExitedWithCode(1), "X connection|fatal IO error");
+      ::testing::ExitedWithCode(0), "the X display was lost");
 }
 
 TEST(X11DisplayOpenTest, FailsWithOneLineWhenNoServerAnswers) {
