@@ -1,7 +1,7 @@
 // progress-window-still: shows the add-on's own progress window stopped
-// halfway through a removal (a bar at 2 of 4, naming notes.txt), so that
-// tools/screenshots can take its picture; a real removal is over before
-// anything can look at it. Removes nothing. The window quits, as after a
+// halfway through a removal (a bar at 2 of 4, naming notes.txt or the
+// name given as its argument), so that tools/screenshots can take its
+// picture; a real removal is over before anything can look at it. Removes nothing. The window quits, as after a
 // run, once standard input closes.
 #include "progressWin.h"
 
@@ -11,7 +11,8 @@
 
 #include <unistd.h>
 
-int main() {
+int main(int argc, char** argv) {
+  const char* name = argc > 1 ? argv[1] : "notes.txt";
   progressWin* window = new progressWin();
   window->Show();
 
@@ -20,7 +21,7 @@ int main() {
   window->PostMessage(total);
   for (int step = 0; step < 2; step++) {
     BMessage* update = new BMessage('udte');
-    update->AddString("filename", "notes.txt");
+    update->AddString("filename", name);
     window->PostMessage(update);
   }
 

@@ -1,14 +1,11 @@
 #include "X11Probe.h"
 
-#include "XvfbServer.h"
-
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
-#include <thread>
 
-namespace BPrivate::testing {
+namespace qdtest {
 
 namespace {
 
@@ -23,25 +20,7 @@ uint8 Channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) {
-      std::fprintf(stderr,
-                   "WaitUntil: gave up after %lld s; a hang guard, not a "
-                   "timing check: the awaited state never came\n",
-                   static_cast<long long>(
-                       std::chrono::duration_cast<std::chrono::seconds>(limit)
-                           .count()));
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-X11Probe::X11Probe() : fDisplay(XOpenDisplay(nullptr)) {}
+X11Probe::X11Probe(const char* display) : fDisplay(XOpenDisplay(display)) {}
 
 X11Probe::~X11Probe() {
   if (fDisplay != nullptr) XCloseDisplay(fDisplay);
@@ -151,19 +130,4 @@ rgb_color X11Probe::PixelAt(int x, int y) {
   return color;
 }
 
-bool X11Probe::WaitForWindowManager() {
-  Window window = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay),
-                                      0, 0, 10, 10, 0, 0, 0);
-  // Placed by us, so that twm does not wait for the user to place it.
-  XSizeHints hints{};
-  hints.flags = USPosition | PPosition;
-  XSetWMNormalHints(fDisplay, window, &hints);
-  XMapWindow(fDisplay, window);
-  XSync(fDisplay, False);
-  bool managed = WaitUntil([&] { return IsReparented(window); });
-  XDestroyWindow(fDisplay, window);
-  XSync(fDisplay, False);
-  return managed;
-}
-
-}  // namespace BPrivate::testing
+}  // namespace qdtest

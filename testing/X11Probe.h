@@ -1,36 +1,22 @@
 // X11Probe: a second connection to the test's X server that looks at
-// what the display under test did: window titles and hints, where
+// what the program under test did: window titles and hints, where
 // windows are, the pixels on screen, the input focus.
 // Test thread only.
 #pragma once
-
-#include "display/x11/PixelRect.h"
 
 #include <GraphicsDefs.h>
 
 #include <X11/Xlib.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
-namespace BPrivate::testing {
-
-// How long a wait may last before a test calls it hung. Only a guard, so
-// that a broken test fails instead of hanging: no test asserts on how
-// fast anything happens, and this is far beyond any sane run, also under
-// a sanitizer on a loaded machine.
-constexpr std::chrono::seconds kHangGuard{120};
-
-// Polls `done` until it holds; whether it held. Gives up, saying so on
-// stderr, only at the hang guard.
-bool WaitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds limit = kHangGuard);
+namespace qdtest {
 
 class X11Probe {
  public:
-  X11Probe();
+  // On DISPLAY, or on `display` when given.
+  explicit X11Probe(const char* display = nullptr);
   ~X11Probe();
   X11Probe(const X11Probe&) = delete;
   X11Probe& operator=(const X11Probe&) = delete;
@@ -52,11 +38,8 @@ class X11Probe {
 
   rgb_color PixelAt(int x, int y);
 
-  // Maps a window and waits until a window manager reparents it.
-  bool WaitForWindowManager();
-
  private:
   ::Display* fDisplay;
 };
 
-}  // namespace BPrivate::testing
+}  // namespace qdtest

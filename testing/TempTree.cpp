@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace qdtest {
+
 namespace {
 
 void Check(bool ok, const std::string& what) {
@@ -94,7 +96,8 @@ void TempTree::Link(const std::string& relative, const std::string& target) {
         "symlink " + relative);
 }
 
-void TempTree::Deep(const std::string& relative, int depth) {
+void TempTree::Deep(const std::string& relative, int depth,
+                    const std::string& bottom) {
   Folder(relative);
   int fd = open(Path(relative).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   Check(fd >= 0, "open " + relative);
@@ -104,6 +107,11 @@ void TempTree::Deep(const std::string& relative, int depth) {
     close(fd);
     Check(next >= 0, "openat");
     fd = next;
+  }
+  if (!bottom.empty()) {
+    int file = openat(fd, bottom.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (file >= 0) close(file);
+    Check(file >= 0, "create " + bottom);
   }
   close(fd);
 }
@@ -129,15 +137,11 @@ void TempTree::Wide(const std::string& relative, int folders, int files) {
 }
 
 bool TempTree::Exists(const std::string& relative) const {
-  struct stat st;
-  return lstat(Path(relative).c_str(), &st) == 0;
+  return Lexists(Path(relative));
 }
 
 std::string TempTree::Read(const std::string& relative) const {
-  std::ifstream in(Path(relative), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return ReadFile(Path(relative));
 }
 
 long TempTree::Count(const std::string& relative) const {
@@ -148,3 +152,21 @@ long TempTree::Count(const std::string& relative) const {
                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   return 1 + (fd >= 0 ? CountAt(fd) : 0);
 }
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Lexists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace qdtest

@@ -1,13 +1,13 @@
-// Test helper: sets (or, with nullopt, unsets) an environment variable
-// for its scope and puts the old value back after. Not thread-safe, as
-// setenv is not: tests use it on their main thread only.
+// Sets (or, with nullopt, unsets) an environment variable for its scope
+// and puts the old value back after. Not thread-safe, as setenv is not:
+// tests use it on their main thread only.
 #pragma once
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-namespace support_test {
+namespace qdtest {
 
 class ScopedEnv {
  public:
@@ -32,4 +32,4 @@ class ScopedEnv {
   std::optional<std::string> fOld;
 };
 
-}  // namespace support_test
+}  // namespace qdtest

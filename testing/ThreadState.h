@@ -1,4 +1,4 @@
-// Test helper: waits until another thread of this process sleeps in the
+// Waits until another thread of this process sleeps in the
 // kernel, as a thread blocked on a lock or a condition does. Linux shows
 // a thread's state in /proc/self/task/<tid>/stat.
 #pragma once
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-namespace support_test {
+namespace qdtest {
 
 // The state letter of thread `tid` ('R', 'S', ...); 0 when unreadable.
 inline char ThreadState(pid_t tid) {
@@ -37,4 +37,4 @@ inline bool AwaitSleeping(pid_t tid) {
   return false;
 }
 
-}  // namespace support_test
+}  // namespace qdtest

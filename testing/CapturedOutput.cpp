@@ -1,27 +1,18 @@
-// Test helper: what a piece of code writes on this process's standard
-// output (and, when asked, standard error), through a scratch file put
-// under those descriptors while it runs.
-#pragma once
+#include "CapturedOutput.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <initializer_list>
-#include <string>
+#include <utility>
 #include <vector>
 
 namespace qdtest {
 
-inline std::string CapturedOutput(
-    const std::function<void()>& run,
-    std::initializer_list<int> fds = {STDOUT_FILENO}) {
-  char name[] = "/tmp/addon_output.XXXXXX";
-  int file = mkstemp(name);
+std::string CapturedOutput(const std::function<void()>& run,
+                           std::initializer_list<int> fds) {
+  // An unnamed file: nothing is left behind whatever the test does.
+  int file = open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (file < 0) return "(no scratch file)";
-  unlink(name);
   std::fflush(nullptr);
   std::vector<std::pair<int, int>> saved;
   for (int fd : fds) {

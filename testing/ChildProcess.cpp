@@ -10,6 +10,8 @@
 
 extern char** environ;
 
+namespace qdtest {
+
 std::vector<std::string> ChildEnvironment(
     const std::vector<std::string>& changes) {
   std::vector<std::string> env;
@@ -82,3 +84,5 @@ ChildResult RunChild(const std::vector<std::string>& argv,
                                     : 128 + WTERMSIG(status);
   return result;
 }
+
+}  // namespace qdtest

@@ -1,8 +1,11 @@
-// Test helper: runs a program to its end with its output captured.
+// Runs a program to its end with its output captured, and lays out
+// argument vectors and environments for the other launchers here.
 #pragma once
 
 #include <string>
 #include <vector>
+
+namespace qdtest {
 
 struct ChildResult {
   int status = -1;  // exit status, or 128 + signal
@@ -28,3 +31,5 @@ struct ExecVectors {
   std::vector<char*> args;
   std::vector<char*> envp;
 };
+
+}  // namespace qdtest
