@@ -20,7 +20,10 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+using qdtest::PtySession;
+using qdtest::RemoveTree;
+using qdtest::RunChild;
+using qdtest::TempTree;
 
 // A chain of `depth` folders of `nameLength`-byte names under `top`,
 // made through descriptors (its paths are longer than PATH_MAX).
