@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+// After gtest: Xlib's macros would break its headers.
+#include "X11Probe.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,8 +83,11 @@ class QuelldropX11Test : public ::testing::Test {
   std::string NextWindow() {
     auto deadline = std::chrono::steady_clock::now() + qdtest::kWaitBound;
     while (std::chrono::steady_clock::now() < deadline) {
-      for (const std::string& id : VisibleWindows())
-        if (fSeen.insert(id).second) return id;
+      for (const std::string& id : VisibleWindows()) {
+        if (!fSeen.insert(id).second) continue;
+        fHolder.reset();  // the run's own connection keeps the server up
+        return id;
+      }
       if (waitpid(fPid, nullptr, WNOHANG) == fPid) {
         fPid = -1;
         return "";
@@ -93,6 +99,15 @@ class QuelldropX11Test : public ::testing::Test {
 
   void Start(const std::string& path) {
     fSeen.clear();  // a new client may get the last one's window ids
+    // The server resets when its last client leaves, and refuses
+    // connections while it does: a connection of ours, made once the
+    // server takes one again, keeps it up until the run has connected.
+    ASSERT_TRUE(qdtest::WaitUntil(
+        [&] {
+          fHolder = std::make_unique<qdtest::X11Probe>(server->Name().c_str());
+          return fHolder->IsOpen();
+        },
+        "the X server taking a connection"));
     fPid = fork();
     if (fPid == 0) {
       std::string display = "DISPLAY=" + server->Name();
@@ -149,6 +164,7 @@ class QuelldropX11Test : public ::testing::Test {
  private:
   pid_t fPid = -1;
   std::set<std::string> fSeen;
+  std::unique_ptr<qdtest::X11Probe> fHolder;
 };
 
 TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
