@@ -3,6 +3,7 @@
 // calls process_refs on a big-stack thread, as the host does.
 #pragma once
 
+#include "FileLimit.h"
 #include "TempTree.h"
 
 #include "RecordingDisplay.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <string>
@@ -52,11 +52,6 @@ inline BMessage Refs(const std::vector<std::string>& paths) {
 class AddOnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    struct rlimit limit;
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-
     fHandle = dlopen(QD_ADDON_FILE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(fHandle, nullptr) << dlerror();
     fProcessRefs =
@@ -141,6 +136,8 @@ class AddOnTest : public ::testing::Test {
   TempTree tree;
 
  private:
+  // As the host does, for the deep trees.
+  FileLimit fRaisedLimit = FileLimit::Raised();
   void* fHandle = nullptr;
   process_refs_func fProcessRefs = nullptr;
   std::string fSettings, fOldConfig;

@@ -17,6 +17,9 @@
 
 namespace {
 
+using qdtest::PtySession;
+using qdtest::TempTree;
+
 constexpr char kOrderPage[] = "https://www.kelvora.example/order/quelldrop";
 constexpr char kHomepage[] = "https://www.kelvora.example/";
 

@@ -1,7 +1,9 @@
-// The about box, run in-process on the copy of P.cpp whose main is
-// renamed: the alert through the recording display, the browser launch
-// through a roster that records each request.
+// The about box, run in-process through the add-on's own main: the alert
+// through the recording display, the browser launch through a launcher
+// that records each request.
 #include "CapturedOutput.h"
+
+#include "RecordingLauncher.h"
 
 #include "RecordingDisplay.h"
 #include "ScopedRecordingDisplay.h"
@@ -14,38 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-int quelldrop_main();
-
-namespace {
-
-// One request as the roster got it.
-struct LaunchRequest {
-  std::string signature;
-  std::optional<BMessage> message;
-  bool askedForTeam = false;
-};
-
-// What the roster below has been asked, and what it answers.
-std::vector<LaunchRequest> gLaunches;
-status_t gLaunchAnswer = B_OK;
-
-}  // namespace
-
-// Takes the platform roster's place in this test binary (the executable's
-// definition is the one its own code binds to), so nothing is started.
-status_t BRoster::Launch(const char* signature, const BMessage* message,
-                         team_id* team) const {
-  LaunchRequest request;
-  request.signature = signature != nullptr ? signature : "(null)";
-  if (message != nullptr) request.message = *message;
-  request.askedForTeam = team != nullptr;
-  gLaunches.push_back(request);
-  return gLaunchAnswer;
-}
+// P.cpp's main, which the test binary links (see WrappedMain.cpp).
+extern "C" int __real_main();
 
 namespace {
 
@@ -68,11 +45,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class AboutBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(be_app, nullptr);
-    gLaunches.clear();
-    gLaunchAnswer = B_OK;
-  }
+  void SetUp() override { ASSERT_EQ(be_app, nullptr); }
 
   // Runs main with the alert answered `answer`; returns main's status.
   // The signature of be_app is taken while the alert is up.
@@ -82,7 +55,7 @@ class AboutBoxTest : public ::testing::Test {
       return answer;
     });
     int status = -1;
-    output = qdtest::CapturedOutput([&] { status = quelldrop_main(); },
+    output = qdtest::CapturedOutput([&] { status = __real_main(); },
                                     {STDOUT_FILENO, STDERR_FILENO});
     return status;
   }
@@ -90,6 +63,7 @@ class AboutBoxTest : public ::testing::Test {
   BPrivate::ScopedRecordingDisplay display;
   std::string appSignature;
   std::string output;
+  BPrivate::RecordingLauncher launcher;
 };
 
 TEST_F(AboutBoxTest, ShowsTheAboutAlertWithTheApplicationSet) {
@@ -124,7 +98,7 @@ TEST_F(AboutBoxTest, ShowsTheAboutAlertWithTheApplicationSet) {
   EXPECT_EQ(lines[9].substr(lines[9].size() - shown.size()), shown);
   EXPECT_EQ(lines[9].find("https://"), std::string::npos);
 
-  EXPECT_TRUE(gLaunches.empty());
+  EXPECT_TRUE(launcher.Requests().empty());
   EXPECT_EQ(output, "") << "the about box printed something";
 }
 
@@ -142,17 +116,18 @@ TEST_F(AboutBoxTest, EachAnswerLaunchesAtMostOnce) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "answer " << c.answer << ", launch "
                                       << launchAnswer);
-      gLaunches.clear();
-      gLaunchAnswer = launchAnswer;
+      launcher.Clear();
+      launcher.SetAnswer(launchAnswer);
       EXPECT_EQ(RunMain(c.answer), 0);
       EXPECT_EQ(be_app, nullptr);
       EXPECT_EQ(output, "");
       if (c.address == nullptr) {
-        EXPECT_TRUE(gLaunches.empty());
+        EXPECT_TRUE(launcher.Requests().empty());
         continue;
       }
-      ASSERT_EQ(gLaunches.size(), 1u);
-      const LaunchRequest& request = gLaunches[0];
+      const std::vector<BPrivate::LaunchRequest> requests = launcher.Requests();
+      ASSERT_EQ(requests.size(), 1u);
+      const BPrivate::LaunchRequest& request = requests[0];
       EXPECT_EQ(request.signature, "application/x-vnd.Be-NPOS");
       EXPECT_FALSE(request.askedForTeam);
       ASSERT_TRUE(request.message.has_value());

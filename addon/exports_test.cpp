@@ -10,6 +10,9 @@
 
 namespace {
 
+using qdtest::ChildResult;
+using qdtest::RunChild;
+
 TEST(AddOnFile, ExportsProcessRefsAlone) {
   std::string file = QD_ADDON_FILE;
   EXPECT_EQ(file.substr(file.rfind('/') + 1), "Quelldrop");

@@ -5,11 +5,9 @@
 #include "AddOnTest.h"
 
 #include "ChildProcess.h"
+#include "Immutable.h"
 
-#include <fcntl.h>
 #include <grp.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,43 +16,9 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-// Sets or clears the immutable attribute; false where the file system or
-// the user's privileges do not allow it.
-bool SetImmutable(const std::string& path, bool on) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  close(fd);
-  return ok;
-}
-
-// Holds an entry immutable for one test.
-class Immutable {
- public:
-  explicit Immutable(std::string path) : fPath(std::move(path)) {
-    fOk = SetImmutable(fPath, true);
-  }
-  ~Immutable() {
-    if (fOk) SetImmutable(fPath, false);
-  }
-  bool ok() const { return fOk; }
-
- private:
-  std::string fPath;
-  bool fOk;
-};
-
-#define REQUIRE_IMMUTABLE(guard)                                           \
-  do {                                                                     \
-    if (!(guard).ok()) {                                                   \
-      GTEST_SKIP() << "the immutable attribute cannot be set here (needs " \
-                      "a file system that has it and CAP_LINUX_IMMUTABLE)"; \
-    }                                                                      \
+#define REQUIRE_IMMUTABLE(guard)                                  \
+  do {                                                            \
+    if (!(guard).Supported()) GTEST_SKIP() << kImmutableUnsupported; \
   } while (false)
 
 class PermissionsTest : public AddOnTest {};

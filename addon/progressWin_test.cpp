@@ -227,6 +227,26 @@ TEST_F(ProgressWinTest, OpensWhereTheSettingsFileSaysAndStoresWhereItWas) {
   }
 }
 
+// The file is written whole each time: nothing of a longer earlier one
+// survives behind the new message (a reader that stops at the message's
+// end would never notice).
+TEST_F(ProgressWinTest, StoringThePositionLeavesNothingOfTheFileBefore) {
+  BMessage longer;
+  longer.AddPoint("ProgressWinPoint", BPoint(10, 20));
+  longer.AddString("Other", std::string(500, 'x').c_str());
+  WriteSettings(longer);
+  tree.File("x");
+  display->QueueAnswer(kRemove);
+  Run({tree.Path("x")});
+
+  BMessage expected;
+  expected.AddPoint("ProgressWinPoint", BPoint(10, 20));
+  std::string bytes(static_cast<size_t>(expected.FlattenedSize()), '\0');
+  ASSERT_EQ(expected.Flatten(bytes.data(), static_cast<ssize_t>(bytes.size())),
+            B_OK);
+  EXPECT_EQ(tree.Read("config/Kelvora.Quelldrop"), bytes);
+}
+
 TEST_F(ProgressWinTest, NextWindowOpensWhereTheUserLeftTheLastOne) {
   NotFirstRun();
   tree.Wide("w", 2, 20);

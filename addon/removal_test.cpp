@@ -4,11 +4,15 @@
 #include "AddOnTest.h"
 
 #include <Alert.h>
+#include <AppDefs.h>
+
+#include "ScopedPostObserver.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace qdtest {
@@ -228,6 +232,69 @@ TEST_F(RemovalTest, WindowIsShownThenHiddenAndGoneBeforeTheCallReturns) {
   EXPECT_FALSE(tree.Exists("notes.txt"));
 }
 
+TEST_F(RemovalTest, WindowIsHiddenBeforeItCloses) {
+  NotFirstRun();
+  tree.File("notes.txt");
+  display->QueueAnswer(kRemove);
+  Run({tree.Path("notes.txt")});
+  // Closing also takes a window off the screen, so a hidden window shows
+  // only in the change before the close.
+  std::vector<WindowSnapshot> history = display->History(0);
+  auto closed = std::find_if(history.begin(), history.end(),
+                             [](const WindowSnapshot& s) { return s.closed; });
+  ASSERT_NE(closed, history.end());
+  ASSERT_NE(closed, history.begin());
+  const WindowSnapshot& before = *std::prev(closed);
+  EXPECT_FALSE(before.visible) << "the window was still shown when it closed";
+  EXPECT_TRUE(std::any_of(history.begin(), closed,
+                          [](const WindowSnapshot& s) { return s.visible; }));
+}
+
+// Waits, on the thread that posted it, until the looper that got a quit
+// request is gone: the window is then deleted before PostMessage returns.
+void AwaitQuitLooper(thread_id looper, uint32 what) {
+  if (what == B_QUIT_REQUESTED) wait_for_thread(looper, nullptr);
+}
+
+// After the quit request is posted the run must not touch the window:
+// here it is deleted before the post even returns, so any later use of
+// it is a use after free (reported by AddressSanitizer).
+TEST_F(RemovalTest, TheWindowIsNotTouchedOnceItsQuitIsPosted) {
+  NotFirstRun();
+  tree.File("notes.txt");
+  display->QueueAnswer(kRemove);
+  {
+    BPrivate::ScopedPostObserver quitAtOnce(AwaitQuitLooper);
+    Run({tree.Path("notes.txt")});
+  }
+  EXPECT_TRUE(display->History(0).back().closed);
+  EXPECT_FALSE(tree.Exists("notes.txt"));
+}
+
+// The rule comes before anything else: the selection is not looked at
+// until the notice is answered, so a selection filled in meanwhile is
+// the one asked about.
+TEST_F(RemovalTest, TheSelectionIsReadOnlyAfterTheFirstRunRule) {
+  tree.File("late");
+  BMessage selection('RRCV');
+  display->SetAlertHandler([&](const BPrivate::AlertModel& alert) {
+    if (alert.buttons.size() == 1) {
+      entry_ref ref;
+      EXPECT_EQ(get_ref_for_path(tree.Path("late").c_str(), &ref), B_OK);
+      selection.AddRef("refs", &ref);
+      return 0;
+    }
+    return kCancel;
+  });
+  Run(&selection);
+  std::vector<BPrivate::RecordedAlert> alerts = display->Alerts();
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0].alert.text, kNotice);
+  EXPECT_EQ(alerts[1].alert.text, "Are you sure you want to remove late?");
+  EXPECT_EQ(display->CountBeeps(), 0);
+  EXPECT_TRUE(tree.Exists("late"));
+}
+
 TEST_F(RemovalTest, BarEndsExactlyAtItsMaximumOverAnUnchangedTree) {
   NotFirstRun();
   struct Case {
@@ -330,14 +397,12 @@ TEST_F(RemovalTest, TreeTenThousandFoldersDeepIsCountedAndRemovedWhole) {
 TEST_F(RemovalTest, TreeDeeperThanTheOpenFileLimitStaysAndNothingBreaks) {
   NotFirstRun();
   tree.Deep("deep", 1000);
-  struct rlimit saved;
-  getrlimit(RLIMIT_NOFILE, &saved);
-  struct rlimit low = saved;
-  low.rlim_cur = 200;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-  display->QueueAnswer(kRemove);
-  Run({tree.Path("deep")});
-  setrlimit(RLIMIT_NOFILE, &saved);
+  {
+    FileLimit low(200);
+    ASSERT_TRUE(low.Ok());
+    display->QueueAnswer(kRemove);
+    Run({tree.Path("deep")});
+  }
 
   // The first folder that cannot be opened counts 1 and stays, being not
   // empty, and so does every folder above it.

@@ -19,6 +19,12 @@
 
 namespace {
 
+using qdtest::ChildResult;
+using qdtest::InstallBuild;
+using qdtest::PtySession;
+using qdtest::RunChild;
+using qdtest::TempTree;
+
 // The value of `key` in `[group]` of a desktop-format file, with the
 // string escapes (\s \n \t \r \\) undone.
 std::string DesktopValue(const std::string& file, const std::string& group,

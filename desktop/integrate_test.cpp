@@ -13,6 +13,12 @@
 
 namespace {
 
+using qdtest::ChildResult;
+using qdtest::InstallBuild;
+using qdtest::RemoveTree;
+using qdtest::RunChild;
+using qdtest::TempTree;
+
 constexpr char kScript[] = "data/nautilus/scripts/Remove Now (Quelldrop)";
 constexpr char kUca[] = "config/Thunar/uca.xml";
 

@@ -36,7 +36,7 @@ qd_relative_dir(QD_PRIVATE_LIBDIR_FROM_ADDON ${QD_ADDON_DIR}
 # build into a folder of its own (InstalledBuild.h) and looks at the
 # result; it knows the layout above through definitions.
 function(qd_add_install_test name)
-  qd_add_test(${name} SOURCES ${ARGN} LIBS host_testing)
+  qd_add_test(${name} SOURCES ${ARGN})
   add_dependencies(${name} be be-tracker Quelldrop)
   target_compile_definitions(${name} PRIVATE
     QD_BINDIR="${CMAKE_INSTALL_BINDIR}"

@@ -17,6 +17,12 @@
 
 namespace {
 
+using qdtest::ChildResult;
+using qdtest::InstallBuild;
+using qdtest::PtySession;
+using qdtest::RunChild;
+using qdtest::TempTree;
+
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,12 +1,9 @@
 // Selection: the "refs" message the host hands to an add-on, built from
 // command-line paths that are checked before anything is called.
 //
-// A path selects the entry it names, a symbolic link the link itself; a
-// trailing slash names the folder itself. Refused: an empty path, . or ..
-// as the last component, a path that does not exist, the root folder, a
-// trailing slash after something that is not a folder (a link to a folder
-// included: say the link or its target). A path naming an entry already
-// selected adds nothing.
+// Which paths are taken is the storage kit's rule (get_ref_for_path):
+// the host only puts the kit's reason for a refusal into words. A path
+// naming an entry already selected adds nothing.
 #pragma once
 
 #include <Entry.h>

@@ -15,6 +15,9 @@
 
 namespace {
 
+using qdtest::PtySession;
+using qdtest::TempTree;
+
 // Measured: one level of the count and the removal together takes about
 // 600 bytes of stack in the optimised build. The plan must hold at least
 // that per descriptor it allows, plus room for the rest of the call.

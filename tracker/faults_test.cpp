@@ -18,6 +18,9 @@
 
 namespace {
 
+using qdtest::PtySession;
+using qdtest::TempTree;
+
 std::vector<std::string> Environment(const TempTree& tree) {
   return {"BE_DISPLAY=terminal", "TERM=xterm",
           "XDG_CONFIG_HOME=" + tree.Path("config")};

@@ -15,6 +15,9 @@
 
 namespace {
 
+using qdtest::PtySession;
+using qdtest::TempTree;
+
 class QuelldropTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override { tree.Folder("config"); }

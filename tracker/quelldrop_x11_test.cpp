@@ -3,7 +3,8 @@
 // is held stopped, and the next run's window opening where it was left.
 #include "ChildProcess.h"
 #include "TempTree.h"
-#include "XServer.h"
+#include "Wait.h"
+#include "XvfbServer.h"
 
 #include <File.h>
 #include <Message.h>
@@ -22,6 +23,10 @@
 
 namespace {
 
+using qdtest::ChildResult;
+using qdtest::RunChild;
+using qdtest::TempTree;
+
 struct Geometry {
   int x = -1, y = -1, width = -1, height = -1;
 };
@@ -32,7 +37,9 @@ class QuelldropX11Test : public ::testing::Test {
     if (access("/usr/bin/xdotool", X_OK) != 0) {
       GTEST_SKIP() << "no xdotool";
     }
-    ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+    std::string error;
+    server = qdtest::XvfbServer::Start(false, &error);
+    ASSERT_NE(server, nullptr) << error;
     tree.Folder("config");
     // Under LeakSanitizer: fontconfig keeps its caches to the end, which
     // the X11 display cannot release.
@@ -47,7 +54,7 @@ class QuelldropX11Test : public ::testing::Test {
 
   ChildResult Xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "/usr/bin/xdotool");
-    return RunChild(args, {"DISPLAY=" + server.Name()});
+    return RunChild(args, {"DISPLAY=" + server->Name()});
   }
   std::vector<std::string> VisibleWindows() {
     std::vector<std::string> ids;
@@ -68,10 +75,10 @@ class QuelldropX11Test : public ::testing::Test {
     }
     return g;
   }
-  // The next visible window not seen before, as soon as it shows. The
-  // bound guards against a hang only.
+  // The next visible window not seen before, as soon as it shows; none
+  // when the run ended first or at the wait bound.
   std::string NextWindow() {
-    auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    auto deadline = std::chrono::steady_clock::now() + qdtest::kWaitBound;
     while (std::chrono::steady_clock::now() < deadline) {
       for (const std::string& id : VisibleWindows())
         if (fSeen.insert(id).second) return id;
@@ -88,7 +95,7 @@ class QuelldropX11Test : public ::testing::Test {
     fSeen.clear();  // a new client may get the last one's window ids
     fPid = fork();
     if (fPid == 0) {
-      std::string display = "DISPLAY=" + server.Name();
+      std::string display = "DISPLAY=" + server->Name();
       std::string config = "XDG_CONFIG_HOME=" + tree.Path("config");
       putenv(display.data());
       putenv(config.data());
@@ -118,16 +125,14 @@ class QuelldropX11Test : public ::testing::Test {
     fPid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  // Waits until the progress window is at the given place on screen; the
-  // bound guards against a hang only.
+  // Waits until the progress window is at the given place on screen.
   bool WaitForPosition(const std::string& id, int x, int y) {
-    auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    while (std::chrono::steady_clock::now() < deadline) {
-      Geometry g = GeometryOf(id);
-      if (g.x == x && g.y == y) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return qdtest::WaitUntil(
+        [&] {
+          Geometry g = GeometryOf(id);
+          return g.x == x && g.y == y;
+        },
+        "the window at " + std::to_string(x) + "," + std::to_string(y));
   }
   BPoint StoredPoint() {
     BFile file(tree.Path("config/Kelvora.Quelldrop").c_str(), B_READ_ONLY);
@@ -138,9 +143,7 @@ class QuelldropX11Test : public ::testing::Test {
     return point;
   }
 
-  static constexpr auto kHangGuard = std::chrono::minutes(2);
-
-  XServer server;
+  std::unique_ptr<qdtest::XvfbServer> server;
   TempTree tree;
 
  private:
@@ -176,7 +179,7 @@ TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
   EXPECT_EQ(first.height, 61);
   Xdotool({"windowmove", progress, "420", "310"});
   EXPECT_TRUE(WaitForPosition(progress, 420, 310))
-      << "the window was not at 420,310 after two minutes (a hang guard)";
+      << "the window never reached 420,310";
   Hold(false);
   EXPECT_EQ(Finish(), 0);
   EXPECT_FALSE(tree.Exists("w"));

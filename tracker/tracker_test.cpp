@@ -1,6 +1,7 @@
 // be-tracker as a program: its arguments, its refusals, and what it hands
 // an add-on (through a probe add-on that writes it down).
 #include "ChildProcess.h"
+#include "FileLimit.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@
 #include <sstream>
 
 namespace {
+
+using qdtest::ChildResult;
+using qdtest::RunChild;
+using qdtest::TempTree;
 
 class TrackerTest : public ::testing::Test {
  protected:
@@ -192,11 +197,9 @@ TEST_F(TrackerTest, HandsTheAddOnTheSelectionInOrderOnABigStack) {
   ASSERT_EQ(RunChild({"/bin/cp", QD_PROBE_FILE,
                       tree.Path("data/be/add-ons/Tracker/Probe")}).status, 0);
 
-  struct rlimit saved;
-  getrlimit(RLIMIT_NOFILE, &saved);
-  struct rlimit low = saved;
-  low.rlim_cur = std::min<rlim_t>(saved.rlim_max, 256);
-  setrlimit(RLIMIT_NOFILE, &low);
+  // Under a low limit, so that the host's raising it shows.
+  qdtest::FileLimit low(256);
+  ASSERT_TRUE(low.Ok());
   for (const std::string& addOn : {std::string(QD_PROBE_FILE), std::string("Probe")}) {
     SCOPED_TRACE(addOn);
     unlink(tree.Path("probe.out").c_str());
@@ -212,11 +215,10 @@ TEST_F(TrackerTest, HandsTheAddOnTheSelectionInOrderOnABigStack) {
     EXPECT_EQ(ProbeLines("reserved"), std::vector<std::string>{"null"});
     ASSERT_EQ(ProbeLines("stack").size(), 1u);
     // A few hundred bytes for each folder level the descriptors allow.
-    EXPECT_GE(std::stoull(ProbeLines("stack")[0]), saved.rlim_max * 608);
+    EXPECT_GE(std::stoull(ProbeLines("stack")[0]), low.Hard() * 608);
     EXPECT_EQ(ProbeLines("nofile"), std::vector<std::string>{"raised"});
     EXPECT_EQ(ProbeLines("thread"), std::vector<std::string>{"layer"});
   }
-  setrlimit(RLIMIT_NOFILE, &saved);
 
   // No PATH: an empty selection.
   unlink(tree.Path("probe.out").c_str());

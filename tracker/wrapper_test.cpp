@@ -13,6 +13,10 @@
 
 namespace {
 
+using qdtest::ChildResult;
+using qdtest::RunChild;
+using qdtest::TempTree;
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -11,6 +11,7 @@
 
 #include "app/LooperLock.h"
 #include "app/MessageQueue.h"
+#include "app/PostObserver.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +23,8 @@ namespace {
 // Thrown by Quit() on the looper's own thread and caught where the
 // thread begins, which then deletes the looper.
 struct QuitThisLooper {};
+
+std::atomic<BPrivate::PostObserver> sPostObserver{nullptr};
 
 }  // namespace
 
@@ -134,7 +137,13 @@ status_t BLooper::Post(BMessage* message, bool mayWait) {
   // Nobody makes room before Run, and the looper's own thread would wait
   // for itself.
   bool wait = mayWait && thread >= 0 && find_thread(nullptr) != thread;
-  return fState->queue.Push(message, wait);
+  BPrivate::PostObserver observer = sPostObserver.load(std::memory_order_acquire);
+  const uint32 what = message->what;
+  const status_t status = fState->queue.Push(message, wait);
+  // From here on, neither `message` nor `this` may be touched.
+  if (observer != nullptr && status == B_OK && thread >= 0)
+    observer(thread, what);
+  return status;
 }
 
 status_t BLooper::PostMessage(BMessage* message) { return Post(message, true); }
@@ -167,3 +176,11 @@ BMessage* BLooper::CurrentMessage() const {
 status_t BLooper::PostMessageNoWait(BMessage* message) {
   return Post(message, false);
 }
+
+namespace BPrivate {
+
+PostObserver SetPostObserver(PostObserver observer) {
+  return sPostObserver.exchange(observer, std::memory_order_acq_rel);
+}
+
+}  // namespace BPrivate

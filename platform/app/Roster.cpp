@@ -7,18 +7,23 @@
 // caller neither waits for them nor leaves a zombie behind. No shell is
 // ever run; the arguments reach the program verbatim.
 //
-// Threads: Launch may be called on any thread. It keeps no state; between
-// fork and exec the children call only async-signal-safe functions.
+// Threads: Launch may be called on any thread. It keeps no state but the
+// launcher a test may install instead (app/Launcher.h); between fork and
+// exec the children call only async-signal-safe functions.
 #include <Roster.h>
 
 #include <AppDefs.h>
 #include <Message.h>
 
+#include "app/Launcher.h"
+#include "support/SearchPath.h"
 #include "support/UniqueFd.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,20 +75,14 @@ int AboveStdio(int fd) {
 }
 
 // The files `program` names: itself when it holds a '/', else one per
-// non-empty PATH entry (an empty entry would mean the working folder,
-// which is no place to pick a browser from).
+// PATH entry.
 std::vector<std::string> Candidates(const std::string& program) {
   if (program.find('/') != std::string::npos) return {program};
   const char* path = getenv("PATH");
-  std::string_view rest = path != nullptr ? path : "/bin:/usr/bin";
   std::vector<std::string> found;
-  while (true) {
-    size_t colon = rest.find(':');
-    std::string_view dir = rest.substr(0, colon);
-    if (!dir.empty()) found.push_back(std::string(dir) + "/" + program);
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
+  for (std::string_view dir :
+       BPrivate::SearchPathEntries(path != nullptr ? path : "/bin:/usr/bin"))
+    found.push_back(std::string(dir) + "/" + program);
   return found;
 }
 
@@ -186,17 +185,8 @@ status_t LaunchBrowser(const BMessage* message, team_id* team) {
 
   std::string program = "xdg-open";
   if (const char* browser = getenv("BROWSER"); browser != nullptr) {
-    std::string_view list = browser;
-    while (!list.empty()) {
-      size_t colon = list.find(':');
-      std::string_view entry = list.substr(0, colon);
-      if (!entry.empty()) {
-        program = entry;
-        break;
-      }
-      if (colon == std::string_view::npos) break;
-      list.remove_prefix(colon + 1);
-    }
+    std::vector<std::string_view> listed = BPrivate::SearchPathEntries(browser);
+    if (!listed.empty()) program = listed.front();
   }
   Command command{Candidates(program), {program, address}};
   return StartDetached(command, team);
@@ -213,15 +203,35 @@ const KnownApplication kKnownApplications[] = {
 
 const BRoster kRoster{};
 
+// The installed launcher; null for the table above. Launch reads the
+// pointer alone; SetLauncher keeps the owner beside it.
+std::atomic<BPrivate::Launcher*> sLauncher{nullptr};
+std::mutex sLauncherLock;
+std::unique_ptr<BPrivate::Launcher> sLauncherOwned;
+
 }  // namespace
 
 const BRoster* be_roster = &kRoster;
 
 status_t BRoster::Launch(const char* signature, const BMessage* message,
                          team_id* team) const {
+  if (BPrivate::Launcher* launcher = sLauncher.load(std::memory_order_acquire))
+    return launcher->Launch(signature, message, team);
   if (signature == nullptr) return B_LAUNCH_FAILED;
   for (const KnownApplication& known : kKnownApplications)
     if (std::strcmp(known.signature, signature) == 0)
       return known.launch(message, team);
   return B_LAUNCH_FAILED;
 }
+
+namespace BPrivate {
+
+std::unique_ptr<Launcher> SetLauncher(std::unique_ptr<Launcher> launcher) {
+  std::lock_guard<std::mutex> hold(sLauncherLock);
+  std::unique_ptr<Launcher> previous = std::move(sLauncherOwned);
+  sLauncherOwned = std::move(launcher);
+  sLauncher.store(sLauncherOwned.get(), std::memory_order_release);
+  return previous;
+}
+
+}  // namespace BPrivate

@@ -3,8 +3,9 @@
 #include <Looper.h>
 #include <Message.h>
 
+#include "ThreadState.h"
+#include "Wait.h"
 #include "app/MessageQueue.h"
-#include "support/testing/ThreadState.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,13 @@ class Journal {
     fSeen.push_back(seen);
     fChanged.notify_all();
   }
-  // Blocks until `count` messages were seen; returns them all.
+  // Blocks until `count` messages were seen, or the tests' wait bound
+  // passed (the test then fails); returns all seen.
   std::vector<Seen> WaitFor(size_t count) {
     std::unique_lock<std::mutex> hold(fLock);
-    fChanged.wait(hold, [&] { return fSeen.size() >= count; });
+    EXPECT_TRUE(fChanged.wait_for(hold, qdtest::kWaitBound,
+                                  [&] { return fSeen.size() >= count; }))
+        << "only " << fSeen.size() << " of " << count << " messages came";
     return fSeen;
   }
   std::vector<Seen> Now() {
@@ -402,7 +406,7 @@ TEST(Looper, APosterWaitingForRoomWhenTheLooperQuitsIsCanceled) {
     posted = looper->PostMessage('more');
   });
   while (posterTid.load() == 0) std::this_thread::yield();
-  EXPECT_TRUE(support_test::AwaitSleeping(posterTid.load())) << "the poster never waited";
+  EXPECT_TRUE(qdtest::AwaitSleeping(posterTid.load())) << "the poster never waited";
   open.count_down();
   poster.join();
   EXPECT_EQ(posted.load(), B_CANCELED);
@@ -436,9 +440,9 @@ TEST(Looper, TheLockIsRecursiveAndKnowsItsOwner) {
 
 TEST(Application, MakingOneSetsBeAppAndDeletingItClearsIt) {
   ASSERT_EQ(be_app, nullptr);
-  auto* app = new BApplication("application/x-Kelvora.Quelldrop");
+  auto* app = new BApplication("application/x-Example.Sample");
   EXPECT_EQ(be_app, app);
-  EXPECT_STREQ(app->Signature(), "application/x-Kelvora.Quelldrop");
+  EXPECT_STREQ(app->Signature(), "application/x-Example.Sample");
   EXPECT_EQ(app->Thread(), B_ERROR);  // not run
   delete app;
   EXPECT_EQ(be_app, nullptr);

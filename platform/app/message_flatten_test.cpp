@@ -3,6 +3,8 @@
 #include <File.h>
 #include <Message.h>
 
+#include "TempTree.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -162,9 +164,8 @@ TEST(MessageFlatten, EveryTypeAndArraysSurviveMemoryStreamsAndFiles) {
   ExpectSameAsSample(fromStream);
   EXPECT_EQ(reading.Position(), bytes.size()) << "read past the message";
 
-  char dir[] = "/tmp/qd-flatten-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string path = std::string(dir) + "/settings";
+  qdtest::TempTree dir;
+  const std::string path = dir.Path("stored");
   {
     BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
     ASSERT_EQ(file.InitCheck(), B_OK);
@@ -177,8 +178,6 @@ TEST(MessageFlatten, EveryTypeAndArraysSurviveMemoryStreamsAndFiles) {
     ASSERT_EQ(fromFile.Unflatten(&file), B_OK);
     ExpectSameAsSample(fromFile);
   }
-  std::remove(path.c_str());
-  rmdir(dir);
 }
 
 TEST(MessageFlatten, AnEmptyMessageRoundTrips) {

@@ -2,7 +2,10 @@
 #include <Message.h>
 #include <Roster.h>
 
-#include "support/testing/ScopedEnv.h"
+#include "CapturedOutput.h"
+#include "ScopedEnv.h"
+#include "TempTree.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -23,47 +26,10 @@
 
 namespace {
 
-using support_test::ScopedEnv;
+using qdtest::CapturedOutput;
+using qdtest::ScopedEnv;
 
 constexpr const char* kBrowser = "application/x-vnd.Be-NPOS";
-
-// Sends this process's stdout and stderr into a file until Text().
-class CapturedOutput {
- public:
-  explicit CapturedOutput(const std::string& file) : fFile(file) {
-    fflush(stdout);
-    fflush(stderr);
-    fOut = dup(STDOUT_FILENO);
-    fErr = dup(STDERR_FILENO);
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    dup2(fd, STDOUT_FILENO);
-    dup2(fd, STDERR_FILENO);
-    close(fd);
-  }
-  ~CapturedOutput() { Restore(); }
-  std::string Text() {
-    Restore();
-    std::ifstream in(fFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  void Restore() {
-    if (fOut < 0) return;
-    fflush(stdout);
-    fflush(stderr);
-    dup2(fOut, STDOUT_FILENO);
-    dup2(fErr, STDERR_FILENO);
-    close(fOut);
-    close(fErr);
-    fOut = fErr = -1;
-  }
-  std::string fFile;
-  int fOut = -1;
-  int fErr = -1;
-};
 
 // One start of the recording browser, as it saw itself.
 struct Call {
@@ -87,16 +53,12 @@ BMessage LaunchMessage(const char* address) {
 class RosterTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/roster_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fDir = pattern;
     ASSERT_EQ(mkdir((fDir + "/bin").c_str(), 0700), 0);
     WriteBrowser(fDir + "/bin/record");
   }
   void TearDown() override {
-    std::error_code error;
-    std::filesystem::remove_all(fDir, error);
-    EXPECT_FALSE(error) << error.message();
+    qdtest::RemoveTree(fDir);
+    EXPECT_FALSE(qdtest::Lexists(fDir)) << "what the browser left behind";
   }
 
   void WriteBrowser(const std::string& path) {
@@ -141,7 +103,8 @@ class RosterTest : public testing::Test {
     return calls;
   }
 
-  std::string fDir;
+  qdtest::TempTree fTree;
+  const std::string fDir = fTree.Root();
 };
 
 TEST_F(RosterTest, StartsTheBrowserDetachedWithTheAddressAlone) {
@@ -149,11 +112,15 @@ TEST_F(RosterTest, StartsTheBrowserDetachedWithTheAddressAlone) {
   const char* address = "https://www.kelvora.example/order?id=1&x=2";
   BMessage message = LaunchMessage(address);
   team_id team = -1;
-  CapturedOutput output(fDir + "/output");
-  ASSERT_EQ(be_roster->Launch(kBrowser, &message, &team), B_OK);
+  const std::string output = CapturedOutput(
+      [&] {
+        ASSERT_EQ(be_roster->Launch(kBrowser, &message, &team), B_OK);
+        ASSERT_GT(team, 0);
+        AwaitExit(team);
+      },
+      {STDOUT_FILENO, STDERR_FILENO});
   ASSERT_GT(team, 0);
-  AwaitExit(team);
-  EXPECT_EQ(output.Text(), "");
+  EXPECT_EQ(output, "");
 
   std::vector<Call> calls = Calls();
   ASSERT_EQ(calls.size(), 1u);
@@ -253,10 +220,13 @@ TEST_F(RosterTest, RefusesWithoutStartingOrPrinting) {
     if (c.browser) program = fDir + "/" + *c.browser;
     ScopedEnv browser("BROWSER", program);
     team_id team = -7;
-    CapturedOutput output(fDir + "/output");
-    EXPECT_EQ(be_roster->Launch(c.signature, c.message, &team),
-              B_LAUNCH_FAILED);
-    EXPECT_EQ(output.Text(), "");
+    const std::string output = CapturedOutput(
+        [&] {
+          EXPECT_EQ(be_roster->Launch(c.signature, c.message, &team),
+                    B_LAUNCH_FAILED);
+        },
+        {STDOUT_FILENO, STDERR_FILENO});
+    EXPECT_EQ(output, "");
     EXPECT_EQ(team, -7);
   }
   // A refused launch started nothing; a good one afterwards is the only
@@ -273,10 +243,8 @@ TEST_F(RosterTest, TeamIsOptional) {
   BMessage message = LaunchMessage("https://x.example/");
   ASSERT_EQ(be_roster->Launch(kBrowser, &message), B_OK);
   // No pid to wait on: the call lands in the file once the browser ran.
-  // A bounded wait, a two-minute hang guard that says so when it gives up.
-  constexpr int kLooks = 12000;
-  for (int i = 0; i < kLooks && (Calls().empty() || Calls()[0].args.empty()); ++i)
-    usleep(10000);
+  qdtest::WaitUntil([&] { return !Calls().empty() && !Calls()[0].args.empty(); },
+                    "the browser's call");
   ASSERT_FALSE(Calls().empty() || Calls()[0].args.empty()) << "gave up waiting for the browser";
   EXPECT_EQ(Calls()[0].args, std::vector<std::string>{"https://x.example/"});
 }

@@ -18,9 +18,9 @@ AlertKey Back() { return {AlertKey::kPrevious, 0}; }
 AlertKey Typed(char32_t c) { return {AlertKey::kCharacter, c}; }
 
 TEST(AlertChoiceTest, KeysChooseFocusOrDismiss) {
-  const std::vector<std::string> two{"Cancel", "Remove"};
+  const std::vector<std::string> two{"Cancel", "Proceed"};
   const std::vector<std::string> three{"Register", "Homepage", "Godspeed"};
-  const std::vector<std::string> alike{"Remove", "rename"};
+  const std::vector<std::string> alike{"Print", "preview"};
   const std::vector<std::string> one{"OK"};
   struct Case {
     const char* name;
@@ -45,15 +45,15 @@ TEST(AlertChoiceTest, KeysChooseFocusOrDismiss) {
       {"a digit past the buttons does nothing", &two, {Typed('3')}, kOpen, 1},
       {"digit 0 does nothing", &two, {Typed('0')}, kOpen, 1},
       {"initial", &two, {Typed('c')}, 0, 1},
-      {"initial, upper case", &two, {Typed('R')}, 1, 1},
+      {"initial, upper case", &two, {Typed('P')}, 1, 1},
       {"initial of three", &three, {Typed('h')}, 1, 2},
       {"last initial of three", &three, {Typed('g')}, 2, 2},
       {"no such initial", &two, {Typed('x'), Typed(0)}, kOpen, 1},
-      {"shared initials choose nothing", &alike, {Typed('r')}, kOpen, 1},
-      {"shared initials, then Enter", &alike, {Typed('r'), Enter()}, 1, 1},
+      {"shared initials choose nothing", &alike, {Typed('p')}, kOpen, 1},
+      {"shared initials, then Enter", &alike, {Typed('p'), Enter()}, 1, 1},
       {"one button", &one, {Next(), Typed('o')}, 0, 0},
       {"keys after the answer change nothing", &two,
-       {Typed('c'), Typed('r'), Escape()}, 0, 1},
+       {Typed('c'), Typed('p'), Escape()}, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,8 +70,8 @@ TEST(AlertChoiceTest, InitialsChooseOnlyWhenEveryLabelHasItsOwn) {
     bool initials;
   };
   const Case cases[] = {
-      {{"Cancel", "Remove"}, true},
-      {{"Remove", "rename"}, false},  // folded alike
+      {{"Cancel", "Proceed"}, true},
+      {{"Print", "preview"}, false},  // folded alike
       {{"", "OK"}, false},
       {{"2 files", "1 file"}, false},  // would fight the position keys
       {{" padded", "OK"}, false},
@@ -88,7 +88,7 @@ TEST(AlertChoiceTest, InitialsChooseOnlyWhenEveryLabelHasItsOwn) {
 }
 
 TEST(AlertChoiceTest, ClicksChooseInRangeOnlyAndOnce) {
-  AlertChoice choice({"Cancel", "Remove"});
+  AlertChoice choice({"Cancel", "Proceed"});
   choice.Choose(2);
   choice.Choose(-1);
   EXPECT_FALSE(choice.IsAnswered());

@@ -15,30 +15,30 @@ bool Harmful(char32_t c) {
 
 }  // namespace
 
+size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 char32_t NextCodePoint(std::string_view text, size_t* pos) {
   const auto byte = [&](size_t i) {
     return static_cast<unsigned char>(text[i]);
   };
   const unsigned char lead = byte(*pos);
-  if (lead < 0x80) {
+  const size_t length = SequenceLength(lead);
+  if (length == 1) {
     ++*pos;
     return lead;
   }
-  size_t length;
-  char32_t c;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07;
-  } else {
+  if (length == 0) {
     ++*pos;
     return kReplacement;
   }
+  // The lead's payload: its bits below the length marker.
+  char32_t c = lead & (0x7F >> length);
   if (*pos + length > text.size()) {
     ++*pos;
     return kReplacement;

@@ -14,6 +14,11 @@ namespace BPrivate {
 
 std::string Sanitize(std::string_view text);
 
+// How many bytes the UTF-8 sequence that `lead` begins takes: 1 for
+// ASCII, 2 to 4 for a lead byte, 0 for a byte that begins none (a
+// continuation byte, an overlong or out-of-range lead).
+size_t SequenceLength(unsigned char lead);
+
 // Decodes the code point at `text[*pos]` and advances `*pos`. A
 // malformed, truncated, overlong, surrogate or out-of-range sequence
 // yields U+FFFD and skips one byte.

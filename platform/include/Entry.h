@@ -58,7 +58,27 @@ struct entry_ref {
 // with B_BAD_VALUE rather than followed. B_ENTRY_NOT_FOUND when the entry
 // does not exist, B_BAD_VALUE for an empty path, one whose last component
 // is . or .., and one that resolves to / (which has no folder to hold it).
+// The ref is untouched on failure.
 status_t get_ref_for_path(const char* path, entry_ref* ref);
+
+// Why get_ref_for_path refused a path, for a caller that tells a person:
+// kFileSystem when the file system answered (the status says what, e.g.
+// B_ENTRY_NOT_FOUND or B_PERMISSION_DENIED), else the rule the path broke.
+enum class path_refusal {
+  kNone,
+  kEmpty,
+  kRoot,            // names / itself, which no folder holds
+  kDotOrDotDot,     // the last component is . or ..
+  kLinkWithSlash,   // `link/`: a slash never follows a link
+  kNotAFolder,      // `file/`: a slash asks for a folder
+  kNameTooLong,
+  kFileSystem,
+};
+
+// get_ref_for_path that also says why it refused; `why` is kNone on
+// success.
+status_t get_ref_for_path(const char* path, entry_ref* ref,
+                          path_refusal* why);
 
 class BEntry : public BStatable {
  public:

@@ -9,6 +9,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "SampleWindow.h"
 #include "ScopedRecordingDisplay.h"
 
 #include <gtest/gtest.h>
@@ -18,58 +19,22 @@
 #include <vector>
 
 using BPrivate::RecordingDisplay;
+using BPrivate::SampleWindow;
 using BPrivate::ScopedRecordingDisplay;
 using BPrivate::ViewState;
 using BPrivate::WindowSnapshot;
 
 namespace {
 
-constexpr uint32 kUpdate = 'udte';
-
-// The progress window's shape: a grey background larger than the window
-// holding a caption, a label and a bar. The label and the bar follow
-// "udte" messages; the destructor reports that it ran.
-class ProgressLike : public BWindow {
- public:
-  explicit ProgressLike(std::atomic<bool>* deleted = nullptr)
-      : BWindow(BRect(100, 100, 300, 160), "Quelldrop", B_TITLED_WINDOW,
-                B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE),
-        fDeleted(deleted) {
-    auto* main = new BView(BRect(0, 0, 400, 400), "main", B_FOLLOW_ALL_SIDES,
-                           B_NAVIGABLE);
-    main->SetViewColor(216, 216, 216, 0);
-    main->AddChild(new BStringView(BRect(5, 0, 65, 20), "caption", "Removing"));
-    label = new BStringView(BRect(65, 0, 195, 20), "filename", nullptr);
-    main->AddChild(label);
-    bar = new BStatusBar(BRect(5, 20, 195, 40), "removal progress");
-    main->AddChild(bar);
-    AddChild(main);
-  }
-  ~ProgressLike() override {
-    if (fDeleted != nullptr) *fDeleted = true;
-  }
-
-  void MessageReceived(BMessage* message) override {
-    if (message->what != kUpdate) return;
-    const char* name = nullptr;
-    if (message->FindString("filename", &name) == B_OK) label->SetText(name);
-    bar->Update(1);
-  }
-
-  BStringView* label;
-  BStatusBar* bar;
-
- private:
-  std::atomic<bool>* fDeleted;
-};
-
-void PostUpdate(BWindow* window, const char* name) {
-  auto* message = new BMessage(kUpdate);
-  message->AddString("filename", name);
+void PostStep(BWindow* window, const char* label) {
+  auto* message = new BMessage(SampleWindow::kStep);
+  message->AddString("label", label);
   ASSERT_EQ(window->PostMessage(message), B_OK);
 }
 
-// Quits a shown window the way the removal run does and waits for it.
+// Quits a shown window from another thread and waits for its thread:
+// the id is taken first, since the window may be gone once the request
+// is queued.
 void QuitAndWait(BWindow* window) {
   const thread_id thread = window->Thread();
   ASSERT_EQ(window->PostMessage(B_QUIT_REQUESTED), B_OK);
@@ -79,7 +44,7 @@ void QuitAndWait(BWindow* window) {
 
 TEST(WindowTest, FramesAreInclusiveAndViewsAreInWindowCoordinates) {
   ScopedRecordingDisplay display;
-  auto* window = new ProgressLike();
+  auto* window = new SampleWindow();
   EXPECT_EQ(window->Frame(), BRect(100, 100, 300, 160));
   EXPECT_EQ(window->Bounds(), BRect(0, 0, 200, 60));
   EXPECT_EQ(window->Bounds().Width() + 1, 201);
@@ -91,7 +56,7 @@ TEST(WindowTest, FramesAreInclusiveAndViewsAreInWindowCoordinates) {
   window->AddChild(inset);
 
   const WindowSnapshot now = display->Current(0);
-  EXPECT_EQ(now.title, "Quelldrop");
+  EXPECT_EQ(now.title, "Sample");
   EXPECT_EQ(now.flags, 0x62u);
   EXPECT_FALSE(now.visible);
   struct Expected {
@@ -101,10 +66,10 @@ TEST(WindowTest, FramesAreInclusiveAndViewsAreInWindowCoordinates) {
     BRect frame;
   };
   const std::vector<Expected> expected = {
-      {"main", ViewState::kPlain, -1, BRect(0, 0, 400, 400)},
+      {"background", ViewState::kPlain, -1, BRect(0, 0, 400, 400)},
       {"caption", ViewState::kString, 0, BRect(5, 0, 65, 20)},
-      {"filename", ViewState::kString, 0, BRect(65, 0, 195, 20)},
-      {"removal progress", ViewState::kStatusBar, 0, BRect(5, 20, 195, 40)},
+      {"label", ViewState::kString, 0, BRect(65, 0, 195, 20)},
+      {"bar", ViewState::kStatusBar, 0, BRect(5, 20, 195, 40)},
       {"inset", ViewState::kPlain, -1, BRect(10, 20, 50, 40)},
       {"inner", ViewState::kPlain, 4, BRect(15, 25, 25, 30)},
   };
@@ -118,7 +83,7 @@ TEST(WindowTest, FramesAreInclusiveAndViewsAreInWindowCoordinates) {
   }
   EXPECT_TRUE(now.views[0].hasViewColor);
   EXPECT_EQ(now.views[0].viewColor, make_color(216, 216, 216, 0));
-  EXPECT_EQ(now.views[1].text, "Removing");
+  EXPECT_EQ(now.views[1].text, "Caption");
   window->Quit();  // never shown: deleted at once
   EXPECT_TRUE(display->Current(0).closed);
 }
@@ -144,7 +109,7 @@ TEST(WindowTest, AddChildAppendsOrInsertsBeforeASibling) {
 
 TEST(WindowTest, ThreadStartsOnFirstShowOnly) {
   ScopedRecordingDisplay display;
-  auto* window = new ProgressLike();
+  auto* window = new SampleWindow();
   EXPECT_LT(window->Thread(), 0);
   EXPECT_TRUE(window->IsHidden());
   window->Show();
@@ -162,7 +127,7 @@ TEST(WindowTest, ThreadStartsOnFirstShowOnly) {
 
 TEST(WindowTest, FrameFollowsMoveToAndMovesByTheUser) {
   ScopedRecordingDisplay display;
-  auto* window = new ProgressLike();
+  auto* window = new SampleWindow();
   window->MoveTo(BPoint(640, 20));
   EXPECT_EQ(window->Frame(), BRect(640, 20, 840, 80));
   window->Show();
@@ -174,16 +139,16 @@ TEST(WindowTest, FrameFollowsMoveToAndMovesByTheUser) {
 TEST(WindowTest, QuitRequestClosesTheModelDeletesTheWindowAndEndsTheThread) {
   ScopedRecordingDisplay display;
   std::atomic<bool> deleted{false};
-  auto* window = new ProgressLike(&deleted);
+  auto* window = new SampleWindow(SampleWindow::Look(), &deleted);
   window->Show();
-  PostUpdate(window, "a");
+  PostStep(window, "a");
   QuitAndWait(window);
   EXPECT_TRUE(deleted);
   EXPECT_TRUE(display->WaitForWindowGone(0));
   const WindowSnapshot last = display->History(0).back();
   EXPECT_TRUE(last.closed);
   EXPECT_FALSE(last.visible);
-  EXPECT_EQ(last.View("filename")->text, "a");
+  EXPECT_EQ(last.View("label")->text, "a");
 }
 
 // Says whether the user's close request reached it, and agrees to close.
@@ -217,18 +182,18 @@ TEST(WindowTest, TheUsersCloseRequestAsksTheWindowAndStopsWithIt) {
 
 TEST(WindowTest, EveryChangeIsRecordedInOrderWhenAsked) {
   ScopedRecordingDisplay display(RecordingDisplay::Mode::kEveryChange);
-  auto* window = new ProgressLike();
+  auto* window = new SampleWindow();
   window->Show();
   const std::vector<std::string> names = {"F", "a", "b", "S", "c"};
-  for (const std::string& name : names) PostUpdate(window, name.c_str());
+  for (const std::string& name : names) PostStep(window, name.c_str());
   QuitAndWait(window);
 
-  // Each "udte" is a label change, then a bar step.
+  // Each step is a label change, then a bar step.
   std::vector<std::string> labels;
   std::vector<float> values;
   for (const WindowSnapshot& snapshot : display->History(0)) {
-    const ViewState* label = snapshot.View("filename");
-    const ViewState* bar = snapshot.View("removal progress");
+    const ViewState* label = snapshot.View("label");
+    const ViewState* bar = snapshot.View("bar");
     if (label == nullptr || bar == nullptr) continue;
     if (labels.empty() || labels.back() != label->text)
       labels.push_back(label->text);
@@ -241,7 +206,7 @@ TEST(WindowTest, EveryChangeIsRecordedInOrderWhenAsked) {
 
 TEST(WindowTest, AFloodOfChangesWakesTheDisplayOncePerFrame) {
   ScopedRecordingDisplay display(RecordingDisplay::Mode::kFrames);
-  auto* window = new ProgressLike();
+  auto* window = new SampleWindow();
   window->Show();
   display->DrawFrame();
   const int32 before = display->CountWindowChanged();
@@ -254,8 +219,8 @@ TEST(WindowTest, AFloodOfChangesWakesTheDisplayOncePerFrame) {
   window->Unlock();
   // Every change is made at once; only the wake-up is shared.
   EXPECT_EQ(display->CountWindowChanged(), before + 1);
-  EXPECT_EQ(display->Current(0).View("removal progress")->value, 100);
-  EXPECT_EQ(display->Current(0).View("filename")->text, "999");
+  EXPECT_EQ(display->Current(0).View("bar")->value, 100);
+  EXPECT_EQ(display->Current(0).View("label")->text, "999");
 
   EXPECT_EQ(display->DrawFrame(), 1);
   EXPECT_EQ(display->DrawFrame(), 0);

@@ -1,6 +1,6 @@
 #include <OS.h>
 
-#include "support/testing/ThreadState.h"
+#include "ThreadState.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ TEST(Threads, SeveralWaitersAllReturnWhenTheThreadEnds) {
   // Both are blocked in wait_for_thread before the thread may end.
   for (const auto& tid : tids) {
     while (tid.load() == 0) std::this_thread::yield();
-    EXPECT_TRUE(support_test::AwaitSleeping(tid.load())) << "a waiter never waited";
+    EXPECT_TRUE(qdtest::AwaitSleeping(tid.load())) << "a waiter never waited";
   }
   release.count_down();
   a.join();

@@ -3,15 +3,12 @@
 #include <Directory.h>
 #include <Entry.h>
 
+#include "FileLimit.h"
 #include "storage/TestTree.h"
-#include "support/UniqueFd.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <climits>
 #include <string>
@@ -26,18 +23,6 @@ namespace {
 constexpr int kDepth = 10000;
 constexpr size_t kStack = size_t{256} << 20;
 
-// Makes `depth` nested folders "d" below `top`, a file at the bottom.
-bool MakeChain(const std::string& top, int depth) {
-  BPrivate::UniqueFd dir(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  for (int i = 0; i < depth && dir.IsValid(); ++i) {
-    if (::mkdirat(dir.Get(), "d", 0755) != 0) return false;
-    dir.Reset(::openat(dir.Get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  }
-  if (!dir.IsValid()) return false;
-  BPrivate::UniqueFd file(::openat(dir.Get(), "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-  return file.IsValid();
-}
-
 struct Walk {
   BEntry* top = nullptr;
   int count = 0;
@@ -51,35 +36,10 @@ void* CountAndRemove(void* data) {
   return nullptr;
 }
 
-// Raises the soft open-file limit to the hard one for its scope only,
-// so the other tests of the binary run under the limit they were given.
-class RaisedFileLimit {
- public:
-  RaisedFileLimit() {
-    if (::getrlimit(RLIMIT_NOFILE, &fSaved) != 0) return;
-    fRaised = fSaved;
-    fRaised.rlim_cur = fSaved.rlim_max;
-    fOk = ::setrlimit(RLIMIT_NOFILE, &fRaised) == 0;
-  }
-  ~RaisedFileLimit() {
-    if (fOk) ::setrlimit(RLIMIT_NOFILE, &fSaved);
-  }
-  RaisedFileLimit(const RaisedFileLimit&) = delete;
-  RaisedFileLimit& operator=(const RaisedFileLimit&) = delete;
-
-  bool Ok() const { return fOk; }
-  rlim_t Current() const { return fRaised.rlim_cur; }
-
- private:
-  struct rlimit fSaved {};
-  struct rlimit fRaised {};
-  bool fOk = false;
-};
-
 }  // namespace
 
 TEST(DeepTreeTest, WalksAndRemovesTenThousandLevels) {
-  RaisedFileLimit raised;
+  qdtest::FileLimit raised = qdtest::FileLimit::Raised();
   ASSERT_TRUE(raised.Ok());
   const rlim_t limit = raised.Current();
   if (limit != RLIM_INFINITY && limit < kDepth + 100)
@@ -87,7 +47,7 @@ TEST(DeepTreeTest, WalksAndRemovesTenThousandLevels) {
                  << ") is below one descriptor per level";
 
   TempDir tmp;
-  ASSERT_TRUE(MakeChain(tmp.Path(), kDepth));
+  tmp.Deep("d", kDepth, "bottom");
   static_assert(kDepth * 2 > PATH_MAX, "the bottom must be beyond PATH_MAX");
 
   BEntry top = EntryFor(tmp / "d");

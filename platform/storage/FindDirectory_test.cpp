@@ -2,7 +2,7 @@
 #include <Path.h>
 
 #include "storage/TestTree.h"
-#include "support/testing/ScopedEnv.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 using storage_test::Lexists;
-using support_test::ScopedEnv;
+using qdtest::ScopedEnv;
 using storage_test::TempDir;
 using storage_test::WriteFile;
 

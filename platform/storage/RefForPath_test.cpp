@@ -109,6 +109,44 @@ TEST(RefForPathTest, Table) {
   EXPECT_EQ(get_ref_for_path(nullptr, nullptr), B_BAD_VALUE);
 }
 
+// Each refusal names the rule the path broke, or leaves the file
+// system's answer to the status; a success names none.
+TEST(RefForPathTest, SaysWhyItRefused) {
+  TempDir tmp;
+  WriteFile(tmp / "file");
+  ASSERT_EQ(::mkdir((tmp / "dir").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("dir", (tmp / "link").c_str()), 0);
+  InFolder inside(tmp.Path());
+  ASSERT_TRUE(inside.Entered());
+
+  struct Case {
+    std::string path;
+    status_t status;
+    path_refusal why;
+  } cases[] = {
+      {"file", B_OK, path_refusal::kNone},
+      {"dir/", B_OK, path_refusal::kNone},
+      {"", B_BAD_VALUE, path_refusal::kEmpty},
+      {"/", B_BAD_VALUE, path_refusal::kRoot},
+      {"///", B_BAD_VALUE, path_refusal::kRoot},
+      {".", B_BAD_VALUE, path_refusal::kDotOrDotDot},
+      {"dir/..", B_BAD_VALUE, path_refusal::kDotOrDotDot},
+      {"link/", B_BAD_VALUE, path_refusal::kLinkWithSlash},
+      {"file/", B_NOT_A_DIRECTORY, path_refusal::kNotAFolder},
+      {std::string(300, 'n'), B_NAME_TOO_LONG, path_refusal::kNameTooLong},
+      {"missing", B_ENTRY_NOT_FOUND, path_refusal::kFileSystem},
+      {"missing/", B_ENTRY_NOT_FOUND, path_refusal::kFileSystem},
+      {"file/x", B_NOT_A_DIRECTORY, path_refusal::kFileSystem},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("path \"" + c.path + "\"");
+    entry_ref ref;
+    path_refusal why = path_refusal::kFileSystem;
+    EXPECT_EQ(get_ref_for_path(c.path.c_str(), &ref, &why), c.status);
+    EXPECT_EQ(why, c.why);
+  }
+}
+
 // A path directly below the root has the root as its folder.
 TEST(RefForPathTest, EntryBelowTheRoot) {
   entry_ref ref;

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-TEST(String, BuildsTheQuestionTextAsTheAddOnDoes) {
-  BString question;
-  question = "Are you sure you want to remove ";
-  question.Append("report.txt");
-  question += "?";
-  EXPECT_STREQ(question.String(), "Are you sure you want to remove report.txt?");
-  EXPECT_EQ(question.Length(), 43);
-  EXPECT_TRUE(question == "Are you sure you want to remove report.txt?");
+TEST(String, AssignsAppendsAndCompares) {
+  BString text;
+  text = "Open the folder ";
+  text.Append("report.d");
+  text += "?";
+  EXPECT_STREQ(text.String(), "Open the folder report.d?");
+  EXPECT_EQ(text.Length(), 25);
+  EXPECT_TRUE(text == "Open the folder report.d?");
 }
 
 TEST(String, NullTextCountsAsEmpty) {

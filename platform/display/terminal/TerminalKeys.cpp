@@ -70,8 +70,8 @@ KeyPress ReadKey(int tty) {
   if (byte < 0x20 || byte == 0x7F) return Of(KeyPress::kIgnored);
   // The rest of a UTF-8 character arrives in the same write.
   std::string text(1, static_cast<char>(byte));
-  const int more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-  for (int i = 0; i < more; ++i) {
+  const size_t length = SequenceLength(static_cast<unsigned char>(byte));
+  for (size_t i = 1; i < length; ++i) {
     const int next = ReadByte(tty, kSequenceMs);
     if (next < 0) break;
     text += static_cast<char>(next);

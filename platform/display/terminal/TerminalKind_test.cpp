@@ -1,7 +1,7 @@
 // Reading compiled terminfo entries: whether a terminal can address its
 // cursor.
 #include "display/terminal/TerminalKind.h"
-#include "support/testing/ScopedEnv.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 using namespace BPrivate;
-using support_test::ScopedEnv;
+using qdtest::ScopedEnv;
 
 namespace {
 

@@ -11,7 +11,7 @@
 // signal ends the process promptly even while output is paused.
 //
 // Threading: SetRawModes and ClearRawModes are called one thread at a
-// time (the terminal display calls them under its alert lock).
+// time (the terminal backend calls them on the display thread).
 // SetRestoreBytes may be called from any thread.
 #pragma once
 

@@ -1,13 +1,10 @@
 #include "RecordingDisplay.h"
 
-#include <chrono>
+#include "Wait.h"
 
 namespace BPrivate {
-namespace {
-// Long enough for any sane test on a loaded sanitizer build; only there so
-// that a broken test fails instead of hanging.
-constexpr auto kWaitBound = std::chrono::seconds(120);
-}  // namespace
+
+using qdtest::kWaitBound;
 
 RecordingDisplay::RecordingDisplay(Mode mode) : fMode(mode) {}
 

@@ -77,8 +77,8 @@ class RecordingDisplay final : public Display {
   void RequestClose(int32 window);
 
   // Waits until `count` windows were made, or window `window` is closed
-  // (its Quit has run; join its thread to know it has ended). False after
-  // a generous bound, so that a broken test fails instead of hanging.
+  // (its Quit has run; join its thread to know it has ended). False at
+  // the tests' wait bound (testing/Wait.h).
   bool WaitForWindows(int32 count);
   bool WaitForWindowGone(int32 window);
 

@@ -5,6 +5,8 @@
 // gtest first: Xlib's macros (None) would break its headers.
 #include <gtest/gtest.h>
 
+#include "SampleWindow.h"
+#include "Wait.h"
 #include "X11Probe.h"
 #include "XvfbServer.h"
 #include "display/ApplicationIdentity.h"
@@ -34,10 +36,10 @@
 namespace BPrivate {
 namespace {
 
-using testing::RunProgram;
-using testing::WaitUntil;
-using testing::X11Probe;
-using testing::XvfbServer;
+using qdtest::RunProgram;
+using qdtest::WaitUntil;
+using qdtest::X11Probe;
+using qdtest::XvfbServer;
 
 constexpr rgb_color kGrey{216, 216, 216, 255};
 constexpr rgb_color kBarBlue{50, 150, 255, 255};
@@ -53,25 +55,16 @@ std::string Describe(rgb_color c) {
          std::to_string(c.blue);
 }
 
-// A window laid out as the progress window, its background in `color`.
-BWindow* MakeProgressWindow(rgb_color color, BStatusBar** barOut = nullptr) {
-  auto* window = new BWindow(BRect(100, 100, 300, 160), "Quelldrop",
-                             B_TITLED_WINDOW, 0x62, B_CURRENT_WORKSPACE);
-  auto* background = new BView(BRect(0, 0, 400, 400), "main",
-                               B_FOLLOW_ALL_SIDES, B_NAVIGABLE);
-  background->SetViewColor(color.red, color.green, color.blue, 0);
-  background->AddChild(new BStringView(BRect(5, 0, 65, 20),
-                                       "Removing\xe2\x80\xa6",
-                                       "Removing\xe2\x80\xa6"));
-  auto* label = new BStringView(BRect(65, 0, 195, 20), "filename", "");
-  label->SetText("notes.txt");
-  background->AddChild(label);
-  auto* bar = new BStatusBar(BRect(5, 20, 195, 40), "removal progress");
-  bar->SetMaxValue(4);
-  bar->Update(2);
-  background->AddChild(bar);
-  window->AddChild(background);
-  if (barOut != nullptr) *barOut = bar;
+// The sample window in `color`, its bar half full, its label set.
+BWindow* MakeWindow(rgb_color color, BStatusBar** barOut = nullptr) {
+  SampleWindow::Look look;
+  look.background = color;
+  look.caption = "Working\xe2\x80\xa6";
+  look.label = "notes.txt";
+  look.maxValue = 4;
+  look.value = 2;
+  auto* window = new SampleWindow(look);
+  if (barOut != nullptr) *barOut = window->bar;
   return window;
 }
 
@@ -92,19 +85,24 @@ class X11DisplayTest : public ::testing::Test {
     std::string error;
     fServer = XvfbServer::Start(withWindowManager, &error);
     if (fServer == nullptr && withWindowManager &&
-        !testing::HaveProgram("twm"))
+        !qdtest::HaveProgram("twm"))
       GTEST_SKIP() << error;
     ASSERT_NE(fServer, nullptr) << error;
+    // The server resets, forgetting its resources, when its last client
+    // leaves: the connection that sets them stays until the display's
+    // own is open.
+    ::Display* setter = nullptr;
     if (resources != nullptr) {
-      ::Display* x = XOpenDisplay(nullptr);
-      ASSERT_NE(x, nullptr);
-      XChangeProperty(x, DefaultRootWindow(x), XA_RESOURCE_MANAGER, XA_STRING,
-                      8, PropModeReplace,
+      setter = XOpenDisplay(nullptr);
+      ASSERT_NE(setter, nullptr);
+      XChangeProperty(setter, DefaultRootWindow(setter), XA_RESOURCE_MANAGER,
+                      XA_STRING, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(resources),
                       static_cast<int>(std::strlen(resources)));
-      XCloseDisplay(x);
+      XSync(setter, False);
     }
     std::unique_ptr<Display> display = OpenX11Display(&error);
+    if (setter != nullptr) XCloseDisplay(setter);
     ASSERT_NE(display, nullptr) << error;
     fPrevious = SetDisplay(std::move(display));
     fInstalled = true;
@@ -165,12 +163,12 @@ TEST_F(X11DisplayTest, ProgressWindowShowsItsTitleBackgroundAndBar) {
   // view colour is the one drawn.
   for (rgb_color background : {kGrey, rgb_color{30, 160, 90, 255}}) {
     SCOPED_TRACE(Describe(background));
-    BWindow* window = MakeProgressWindow(background);
+    BWindow* window = MakeWindow(background);
     window->Show();
-    Window shown = WaitForWindow("Quelldrop");
+    Window shown = WaitForWindow("Sample");
     ASSERT_NE(shown, None);
-    EXPECT_EQ(fProbe->WmName(shown), "Quelldrop");
-    EXPECT_EQ(fProbe->NetWmName(shown), "Quelldrop");
+    EXPECT_EQ(fProbe->WmName(shown), "Sample");
+    EXPECT_EQ(fProbe->NetWmName(shown), "Sample");
 
     // Content at 100,100; the bar spans 105..295 x 120..140. The X
     // window shows grey before its first drawing: wait for both.
@@ -188,15 +186,15 @@ TEST_F(X11DisplayTest, ProgressWindowShowsItsTitleBackgroundAndBar) {
     }
     EXPECT_GT(dark, 20);
     QuitWindow(window);
-    EXPECT_TRUE(WaitUntil([&] { return fProbe->FindByTitle("Quelldrop") == None; }));
+    EXPECT_TRUE(WaitUntil([&] { return fProbe->FindByTitle("Sample") == None; }));
   }
 }
 
 TEST_F(X11DisplayTest, BarFillsAsItIsUpdatedAndStaysFullPastItsMaximum) {
   BStatusBar* bar = nullptr;
-  BWindow* window = MakeProgressWindow(kGrey, &bar);
+  BWindow* window = MakeWindow(kGrey, &bar);
   window->Show();
-  ASSERT_NE(WaitForWindow("Quelldrop"), None);
+  ASSERT_NE(WaitForWindow("Sample"), None);
   auto update = [&](float delta) {
     ASSERT_TRUE(window->Lock());
     bar->Update(delta);
@@ -214,7 +212,7 @@ void ExpectMovesTracked(X11Probe& probe, BWindow* window, bool exact) {
   window->Show();
   Window shown = None;
   WaitUntil([&] {
-    shown = probe.FindByTitle("Quelldrop");
+    shown = probe.FindByTitle("Sample");
     return shown != None && probe.IsMapped(shown);
   });
   ASSERT_NE(shown, None);
@@ -245,7 +243,7 @@ void ExpectMovesTracked(X11Probe& probe, BWindow* window, bool exact) {
 }
 
 TEST_F(X11DisplayTest, MovesByMoveToAndByOthersShowInFrame) {
-  ExpectMovesTracked(*fProbe, MakeProgressWindow(kGrey), true);
+  ExpectMovesTracked(*fProbe, MakeWindow(kGrey), true);
 }
 
 class X11DisplayManagedTest : public X11DisplayTest {
@@ -254,18 +252,18 @@ class X11DisplayManagedTest : public X11DisplayTest {
 };
 
 TEST_F(X11DisplayManagedTest, MovesAreTrackedUnderAReparentingManager) {
-  BWindow* window = MakeProgressWindow(kGrey);
+  BWindow* window = MakeWindow(kGrey);
   window->Show();
-  Window shown = WaitForWindow("Quelldrop");
+  Window shown = WaitForWindow("Sample");
   ASSERT_TRUE(WaitUntil([&] { return fProbe->IsReparented(shown); }));
   window->Hide();
   ExpectMovesTracked(*fProbe, window, false);
 }
 
 TEST_F(X11DisplayTest, AlertButtonsAreChosenByKey) {
-  const std::vector<std::string> confirm{"Cancel", "Remove"};
-  const std::vector<std::string> about{"Register", "Homepage", "Godspeed"};
-  const std::vector<std::string> alike{"Remove", "Rename"};
+  const std::vector<std::string> confirm{"Cancel", "Replace"};
+  const std::vector<std::string> three{"Open", "Help", "Go"};
+  const std::vector<std::string> alike{"Replace", "Rename"};
   struct Case {
     const std::vector<std::string>* labels;
     std::vector<std::string> keys;
@@ -279,13 +277,13 @@ TEST_F(X11DisplayTest, AlertButtonsAreChosenByKey) {
       {&confirm, {"Escape"}, -1},
       {&confirm, {"Left", "space"}, 0},
       {&confirm, {"1"}, 0},
-      {&about, {"KP_3"}, 2},
-      {&about, {"Up", "Return"}, 1},
-      {&about, {"Down", "Return"}, 0},
-      {&about, {"h"}, 1},
-      {&about, {"g"}, 2},
-      {&about, {"Tab", "Tab", "Return"}, 1},
-      {&about, {"shift+Tab", "Return"}, 1},
+      {&three, {"KP_3"}, 2},
+      {&three, {"Up", "Return"}, 1},
+      {&three, {"Down", "Return"}, 0},
+      {&three, {"h"}, 1},
+      {&three, {"g"}, 2},
+      {&three, {"Tab", "Tab", "Return"}, 1},
+      {&three, {"shift+Tab", "Return"}, 1},
       // Alike initials: the letter does nothing, Enter takes the default.
       {&alike, {"r", "Return"}, 1},
   };
@@ -308,7 +306,7 @@ TEST_F(X11DisplayTest, AlertButtonsAreChosenByClick) {
     std::string title = "Click " + std::to_string(index);
     SCOPED_TRACE(title);
     int32 answer = -2;
-    StartAlert(title, {"Register", "Homepage", "Godspeed"}, &answer);
+    StartAlert(title, {"Open", "Help", "Go"}, &answer);
     Window alert = WaitForAlert(title);
     ASSERT_NE(alert, None);
     std::vector<long> buttons = fProbe->Longs(alert, kAlertButtonsProperty);
@@ -423,7 +421,7 @@ TEST_F(X11DisplayTest, FlagsBecomeWindowManagerHints) {
     long functions;
   } cases[] = {
       {0, false, 2 | 4 | 8 | 16 | 32},
-      {0x62, true, 4 | 8},  // the progress window's
+      {0x62, true, 4 | 8},  // the sample window's
       {B_NOT_MOVABLE | B_NOT_MINIMIZABLE, false, 2 | 16 | 32},
       {B_NOT_ZOOMABLE, false, 2 | 4 | 8 | 32},
   };
@@ -456,15 +454,15 @@ TEST_F(X11DisplayTest, FlagsBecomeWindowManagerHints) {
 // closed on return, so the server may then go. An alarm, a hang guard
 // only, ends a child that hangs.
 void ShowProgressWindowInChild() {
-  alarm(static_cast<unsigned>(testing::kHangGuard.count()));
+  alarm(static_cast<unsigned>(qdtest::kWaitBound.count()));
   std::string error;
   std::unique_ptr<Display> display = OpenX11Display(&error);
   if (display == nullptr) std::_Exit(3);
   SetDisplay(std::move(display));
-  MakeProgressWindow(kGrey)->Show();
+  MakeWindow(kGrey)->Show();
   X11Probe probe;
   WaitUntil([&] {
-    Window shown = probe.FindByTitle("Quelldrop");
+    Window shown = probe.FindByTitle("Sample");
     return shown != None && probe.IsMapped(shown);
   });
 }
@@ -474,19 +472,19 @@ void ShowProgressWindowInChild() {
 // end and the process exit normally. The child is forked here (its
 // server is ours); an alarm ends it should it hang.
 TEST_F(X11DisplayTest, WindowsAndAlertsSayWhoseTheyAre) {
-  SetApplicationSignature("application/x-Kelvora.Quelldrop");
-  BWindow* window = MakeProgressWindow(kGrey);
+  SetApplicationSignature("application/x-Example.Sample");
+  BWindow* window = MakeWindow(kGrey);
   window->Show();
-  Window shown = WaitForWindow("Quelldrop");
+  Window shown = WaitForWindow("Sample");
   int32 answer = -2;
-  StartAlert("Asking", {"Cancel", "Remove"}, &answer);
+  StartAlert("Asking", {"Cancel", "Replace"}, &answer);
   Window alert = WaitForAlert("Asking");
   for (Window each : {shown, alert}) {
     ASSERT_NE(each, None);
     XClassHint hint{};
     ASSERT_NE(XGetClassHint(fProbe->Connection(), each, &hint), 0);
-    EXPECT_STREQ(hint.res_name, "quelldrop");
-    EXPECT_STREQ(hint.res_class, "Quelldrop");
+    EXPECT_STREQ(hint.res_name, "sample");
+    EXPECT_STREQ(hint.res_class, "Sample");
     XFree(hint.res_name);
     XFree(hint.res_class);
     EXPECT_EQ(fProbe->Longs(each, "_NET_WM_PID"),
@@ -509,9 +507,9 @@ class X11DisplayHiDpiTest : public X11DisplayTest {
 };
 
 TEST_F(X11DisplayHiDpiTest, WindowsAndAlertsAreTwiceAsLargeFramesStayAsGiven) {
-  BWindow* window = MakeProgressWindow(kGrey);
+  BWindow* window = MakeWindow(kGrey);
   window->Show();
-  Window shown = WaitForWindow("Quelldrop");
+  Window shown = WaitForWindow("Sample");
   ASSERT_NE(shown, None);
   XWindowAttributes attributes{};
   XGetWindowAttributes(fProbe->Connection(), shown, &attributes);
@@ -541,7 +539,7 @@ TEST_F(X11DisplayHiDpiTest, WindowsAndAlertsAreTwiceAsLargeFramesStayAsGiven) {
   QuitWindow(window);
 
   int32 answer = -2;
-  StartAlert("Scaled", {"Cancel", "Remove"}, &answer, B_STOP_ALERT);
+  StartAlert("Scaled", {"Cancel", "Replace"}, &answer, B_STOP_ALERT);
   Window alert = WaitForAlert("Scaled");
   ASSERT_NE(alert, None);
   XGetWindowAttributes(fProbe->Connection(), alert, &attributes);

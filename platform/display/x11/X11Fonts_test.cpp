@@ -17,7 +17,7 @@
 namespace BPrivate {
 namespace {
 
-using testing::XvfbServer;
+using qdtest::XvfbServer;
 
 // A code point in the last private-use plane: no installed font has it,
 // so it draws as the missing-glyph box.

@@ -1,0 +1,35 @@
+// Runs a program to its end with its output captured, and lays out
+// argument vectors and environments for the other launchers here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qdtest {
+
+struct ChildResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// `env` holds NAME=VALUE to set and NAME alone to unset, over the test's
+// own environment.
+ChildResult RunChild(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& env = {},
+                     const std::string& cwd = "");
+
+// The test's environment with `changes` applied, as RunChild applies them.
+std::vector<std::string> ChildEnvironment(
+    const std::vector<std::string>& changes);
+
+// An argument vector and an environment laid out for execve; they point
+// into the strings they were made from, which must outlive them.
+struct ExecVectors {
+  ExecVectors(const std::vector<std::string>& argv,
+              const std::vector<std::string>& environment);
+  std::vector<char*> args;
+  std::vector<char*> envp;
+};
+
+}  // namespace qdtest

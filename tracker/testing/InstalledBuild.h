@@ -1,9 +1,0 @@
-// Test helper: this build installed the way a user installs it from
-// source (`cmake --install BUILD --prefix PREFIX`), into a test's folder.
-#pragma once
-
-#include <string>
-
-// Installs into `prefix`; on failure returns false with cmake's output in
-// `log`.
-bool InstallBuild(const std::string& prefix, std::string* log);
