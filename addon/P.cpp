@@ -1,12 +1,15 @@
-// The add-on: the entry the Tracker calls with a selection, and the two
-// recursive walks that count and remove what was selected. The same file
-// run as a program shows the about box instead (main), and it carries a
-// status-code reporter that no flow calls (error_check).
+// The add-on's logic: process_refs (what the host calls), the two walks
+// behind it, the about box that main shows when the file is executed,
+// and error_check, a debugging aid kept for whoever needs to print a
+// status.
 //
-// Threading: everything here runs on the Tracker's calling thread, or in
-// the program on its main thread. The progress window is reached only by
-// posting to its queue through `win`, which is written once before the
-// window is shown.
+// The walks recurse once per folder level and hold one directory handle
+// per level, so the host gives the call a large stack and a raised
+// descriptor limit. The code takes no lock of its own: the calling
+// thread only ever posts to the window, and the window's queue orders
+// everything that reaches it. The one shared variable, `win`, is set
+// before the window's thread exists and is not touched once the quit
+// request is queued, since the window may already be gone by then.
 #include <Alert.h>
 #include <AppDefs.h>
 #include <Application.h>

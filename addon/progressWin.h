@@ -1,10 +1,12 @@
-// progressWin: the small window that names each entry as it is removed
-// and advances a status bar once per entry.
+// progressWin: the progress window of a removal run, driven entirely by
+// the messages posted to it ('smax' sets the bar's end, 'udte' names the
+// entry at hand and moves the bar one step).
 //
-// Threading: constructed on the removal run's thread, which then only
-// shows, hides and posts to it. Once shown, every handler runs on the
-// window's own thread, which alone touches the views. The settings file
-// is read by the constructor and written by Quit, never at once.
+// Threading: the caller builds it and then only shows, hides and posts;
+// from the first Show on, the views belong to the window's thread. The
+// settings file has two users that never overlap: the constructor reads
+// the position before that thread starts, and Quit writes it on that
+// thread while the caller waits for it to end.
 #pragma once
 
 #include <Window.h>

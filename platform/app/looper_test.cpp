@@ -440,9 +440,9 @@ TEST(Looper, TheLockIsRecursiveAndKnowsItsOwner) {
 
 TEST(Application, MakingOneSetsBeAppAndDeletingItClearsIt) {
   ASSERT_EQ(be_app, nullptr);
-  auto* app = new BApplication("application/x-Kelvora.Quelldrop");
+  auto* app = new BApplication("application/x-Example.Sample");
   EXPECT_EQ(be_app, app);
-  EXPECT_STREQ(app->Signature(), "application/x-Kelvora.Quelldrop");
+  EXPECT_STREQ(app->Signature(), "application/x-Example.Sample");
   EXPECT_EQ(app->Thread(), B_ERROR);  // not run
   delete app;
   EXPECT_EQ(be_app, nullptr);

@@ -1,8 +1,10 @@
-// BAlert: a modal question with one to three buttons.
+// BAlert: a modal question with one to three buttons; the last is the
+// default.
 //
-// Go() blocks the caller until a button is chosen and returns its 0-based
-// index, or -1 when the alert was dismissed without one. It deletes the
-// alert. The last button is the default one.
+// Made with new and handed to Go(), which owns it from then on: Go()
+// waits on the calling thread for the answer, deletes the alert and
+// returns the button's position from 0, or -1 when nobody chose one
+// (dismissed, or a display with no one to ask).
 #pragma once
 
 #include <SupportDefs.h>

@@ -8,12 +8,13 @@
 // B_WOULD_BLOCK.
 //
 // B_QUIT_REQUESTED runs QuitRequested() and, when that agrees, Quit().
-// Quit() on the looper's own thread ends the loop, deletes the object and
-// ends the thread; it does not return. From another thread (with the
-// looper locked) it posts the quit, unlocks, and waits for the thread to
-// end; messages queued before the quit are handled first. A looper that
-// was never run is deleted at once. Once running, a looper is deleted
-// only this way, never with delete.
+// On the looper's own thread Quit() unwinds out of the handler, and the
+// thread deletes the looper and ends there. From another thread (with the
+// looper locked) it queues the quit behind what is already queued,
+// unlocks, and waits for the thread to end. A looper that never ran is
+// deleted at once. So a running looper is only ever deleted by its own
+// thread, and a poster that queued the quit request must not touch the
+// object again.
 //
 // Quit() on the looper's own thread unwinds the handler's stack, so
 // handlers must not swallow it with catch (...). Before Run, nothing

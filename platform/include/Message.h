@@ -1,6 +1,7 @@
-// BMessage: a 32-bit `what` code and named, typed fields. Adding twice
-// under one name makes an ordered array; a field keeps the type of its
-// first add. A Find that fails leaves its output untouched.
+// BMessage: a 32-bit `what` code and named, typed fields. A name holds
+// an array: each Add under it appends, and the first Add fixes the type,
+// so a later Add of another type fails. Callers may probe with Find and
+// keep a default: a failed Find writes nothing.
 //
 // The flattened form is the layer's own; app/MessageFormat.h documents
 // it.

@@ -1,8 +1,10 @@
 // BWindow: a looper with a frame on screen and a tree of views.
 //
-// A window is made hidden and without a thread; the first Show starts
-// its thread. Frame() tells where the window is now, also after the user
-// or the window manager moved it.
+// Showing is counted: each Hide needs a Show to undo it, and a new
+// window counts as hidden once. Its thread is started by the first Show
+// only, so a window that is built and thrown away never runs. Frame()
+// reads the display's idea of the window, so it follows moves made by
+// the user or the window manager.
 #pragma once
 
 #include <InterfaceDefs.h>

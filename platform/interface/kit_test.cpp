@@ -81,14 +81,14 @@ TEST(AlertTest, GoReturnsTheAnswerAndRecordsTheQuestion) {
     SCOPED_TRACE(c.answer);
     ScopedRecordingDisplay display;
     display->QueueAnswer(c.answer);
-    auto* alert = new BAlert("Quelldrop", "Are you sure?", "Cancel", "Remove",
+    auto* alert = new BAlert("Sample", "Are you sure?", "Cancel", "Rename",
                              nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
     EXPECT_EQ(alert->Go(), c.expected);  // Go deletes the alert
     ASSERT_EQ(display->CountAlerts(), 1);
     const AlertModel asked = display->Alerts()[0].alert;
-    EXPECT_EQ(asked.title, "Quelldrop");
+    EXPECT_EQ(asked.title, "Sample");
     EXPECT_EQ(asked.text, "Are you sure?");
-    EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Cancel", "Remove"}));
+    EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Cancel", "Rename"}));
     EXPECT_EQ(asked.type, B_STOP_ALERT);
   }
 }

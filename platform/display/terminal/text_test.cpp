@@ -18,8 +18,8 @@ TEST(TerminalTextTest, ColumnsAndClippingNeverSplitACharacter) {
   EXPECT_EQ(TextColumns("\u65e5\u672c"), 4);     // wide
   EXPECT_EQ(TextColumns("e\u0301"), 1);          // combining accent
   EXPECT_EQ(Clip("\u65e5\u672c", 3), "\u65e5");
-  EXPECT_EQ(Clip("Removing\u2026", 9), "Removing\u2026");
-  EXPECT_EQ(Clip("Removing\u2026", 8), "Removing");
+  EXPECT_EQ(Clip("Working\u2026", 8), "Working\u2026");
+  EXPECT_EQ(Clip("Working\u2026", 7), "Working");
   EXPECT_EQ(Fit("ab", 4), "ab  ");
   EXPECT_EQ(Fit("\u65e5\u672c", 3), "\u65e5 ");
 }
@@ -51,7 +51,7 @@ TEST(TerminalBoxesTest, ButtonsFromTheWidestAreAllAsWideAsIt) {
 
 TEST(TerminalBoxesTest, BoxesFitTheWidthGiven) {
   WindowSnapshot window;
-  window.title = "Quelldrop";
+  window.title = "Sample";
   window.frame = BRect(100, 100, 300, 160);
   ViewState label;
   label.kind = ViewState::kString;
@@ -64,9 +64,9 @@ TEST(TerminalBoxesTest, BoxesFitTheWidthGiven) {
   bar.maxValue = 4;  // beyond the maximum: a full bar
   window.views = {label, bar};
   AlertModel alert;
-  alert.title = "Quelldrop";
+  alert.title = "Sample";
   alert.text = std::string(300, 'y');
-  alert.buttons = {"Cancel", "Remove"};
+  alert.buttons = {"Cancel", "Rename"};
   for (int columns : {24, 40, 79, 200}) {
     SCOPED_TRACE(columns);
     const auto windowLines = WindowBox(window, columns);
@@ -139,9 +139,9 @@ namespace {
 // terminal is too narrow; nothing is wider than the terminal.
 TEST(TerminalBoxesTest, ButtonsStayWholeAtAnySize) {
   AlertModel alert;
-  alert.title = "Quelldrop";
-  alert.text = "Are you sure you want to remove notes.txt?";
-  alert.buttons = {"Cancel", "Remove"};
+  alert.title = "Sample";
+  alert.text = "Are you sure you want to rename notes.txt?";
+  alert.buttons = {"Cancel", "Rename"};
   for (int columns = 8; columns <= 60; ++columns) {
     for (int rows : {7, 9, 12, 24}) {
       SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
@@ -152,14 +152,14 @@ TEST(TerminalBoxesTest, ButtonsStayWholeAtAnySize) {
         EXPECT_LE(TextColumns(line), columns) << line;
         all += line + "\n";
       }
-      if (columns < 14) {  // "[ Remove ]" and the frame: 14 columns
+      if (columns < 14) {  // "[ Rename ]" and the frame: 14 columns
         EXPECT_EQ(lines.size(), 1u);
         EXPECT_NE(all.find("Too"), std::string::npos) << all;
         continue;
       }
       EXPECT_LE(static_cast<int>(lines.size()), rows) << all;
       EXPECT_NE(all.find("[ Cancel ]"), std::string::npos) << all;
-      EXPECT_NE(all.find("[ Remove ]"), std::string::npos) << all;
+      EXPECT_NE(all.find("[ Rename ]"), std::string::npos) << all;
       EXPECT_NE(all.find("Are you"), std::string::npos) << all;
     }
   }

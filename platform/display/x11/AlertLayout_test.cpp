@@ -21,7 +21,7 @@ int TenEach(std::string_view text) {
 TEST(LayOutAlertTest, ButtonsSitBottomRightInOrderAndTheWindowFitsTheText) {
   AlertModel alert;
   alert.text = std::string(100, 'x');  // 1000 px: four lines of 310
-  alert.buttons = {"Cancel", "Remove"};
+  alert.buttons = {"Cancel", "Rename"};
   alert.type = B_STOP_ALERT;
   AlertLayout layout = LayOutAlert(alert, TenEach, 16);
 
@@ -30,15 +30,15 @@ TEST(LayOutAlertTest, ButtonsSitBottomRightInOrderAndTheWindowFitsTheText) {
   EXPECT_EQ(layout.strip.x, 0);
   ASSERT_EQ(layout.buttons.size(), 2u);
   const PixelRect& cancel = layout.buttons[0];
-  const PixelRect& remove = layout.buttons[1];
-  EXPECT_LT(cancel.Right(), remove.x);
-  EXPECT_EQ(cancel.y, remove.y);
+  const PixelRect& second = layout.buttons[1];
+  EXPECT_LT(cancel.Right(), second.x);
+  EXPECT_EQ(cancel.y, second.y);
   EXPECT_GE(cancel.width, 75);  // the usual width at least
   int textBottom = layout.textTop + 4 * layout.lineHeight;
-  EXPECT_GT(remove.y, textBottom);
-  EXPECT_LE(remove.Bottom() + 3, layout.height);
-  EXPECT_LE(remove.Right() + 3, layout.width);
-  EXPECT_GT(remove.Right(), layout.width - 20);
+  EXPECT_GT(second.y, textBottom);
+  EXPECT_LE(second.Bottom() + 3, layout.height);
+  EXPECT_LE(second.Right() + 3, layout.width);
+  EXPECT_GT(second.Right(), layout.width - 20);
   EXPECT_GE(layout.textLeft, layout.icon.Right());
 
   alert.text = "short";

@@ -12,11 +12,10 @@ TEST(WindowClassTest, NamedAfterTheApplicationElseTheProcess) {
     const char* program;
     WindowClass expected;
   } cases[] = {
-      {"application/x-Kelvora.Quelldrop", "be-tracker",
-       {"quelldrop", "Quelldrop"}},
-      {"application/x-vnd.Maker-App", "be-tracker", {"maker-app", "Maker-App"}},
-      {"application/tool", "be-tracker", {"tool", "Tool"}},
-      {"", "be-tracker", {"be-tracker", "Be-tracker"}},
+      {"application/x-Example.Sample", "some-host", {"sample", "Sample"}},
+      {"application/x-vnd.Maker-App", "some-host", {"maker-app", "Maker-App"}},
+      {"application/tool", "some-host", {"tool", "Tool"}},
+      {"", "some-host", {"some-host", "Some-host"}},
       // Nothing usable in the signature: the process's name.
       {"application/x-vnd.\xE2\x80\xA6 *", "x11_test", {"x11_test", "X11_test"}},
   };

@@ -1,0 +1,245 @@
+// Removal scenarios that other removal tools are held to, run through
+// ./quelldrop on the terminal display as a user would run them: what is
+// left afterwards and the exit status (0 when every selected entry is
+// gone, 1 when something stayed).
+#include "ChildProcess.h"
+#include "PtySession.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using qdtest::PtySession;
+using qdtest::RemoveTree;
+using qdtest::RunChild;
+using qdtest::TempTree;
+
+// A chain of `depth` folders of `nameLength`-byte names under `top`,
+// made through descriptors (its paths are longer than PATH_MAX).
+void LongChain(const std::string& top, int depth, size_t nameLength) {
+  int dir = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  const std::string name(nameLength, 'n');
+  for (int level = 0; level < depth; ++level) {
+    ASSERT_EQ(::mkdirat(dir, name.c_str(), 0755), 0);
+    int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(dir);
+    ASSERT_GE(next, 0);
+    dir = next;
+  }
+  int file = ::openat(dir, "last", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ::close(file);
+  ::close(dir);
+}
+
+struct Scenario {
+  const char* what;
+  std::function<void(TempTree&)> setUp;
+  std::vector<std::string> selected;
+  int status;
+  std::function<void(TempTree&)> check;
+  // Done once the removal walk has begun (the first folder of "big" is
+  // gone), while "big" still holds most of its entries: the count has
+  // seen the tree as it was, the removal meets it changed.
+  std::function<void(TempTree&)> betweenWalks = nullptr;
+  bool unprivileged = false;  // run as nobody: root passes permission bits
+  // Done while the question is up, before anything was counted.
+  std::function<void(TempTree&)> whileAsked = nullptr;
+};
+
+std::vector<Scenario> Scenarios();
+
+// One test per scenario, so that they run side by side.
+class ScenariosTest : public ::testing::TestWithParam<size_t> {
+ protected:
+  int Run(const Scenario& s) {
+    tree.Folder("config");
+    tree.File("config/Kelvora.Quelldrop");  // not the first run
+    std::vector<std::string> argv;
+    if (s.unprivileged) {
+      if (::geteuid() != 0) {
+        ADD_FAILURE() << "needs root to act as nobody";
+        return -1;
+      }
+      // The tree becomes nobody's, so nobody can work in it.
+      EXPECT_EQ(RunChild({"/bin/chown", "-R", "-h", "65534:65534", tree.Root()}).status, 0);
+      argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+              "--clear-groups", "--"};
+    }
+    argv.push_back(QD_REPO_DIR "/quelldrop");
+    for (const std::string& p : s.selected) argv.push_back(tree.Path(p));
+    PtySession session;
+    EXPECT_TRUE(session.Start(argv, {"BE_DISPLAY=terminal", "TERM=xterm",
+                                     "XDG_CONFIG_HOME=" + tree.Path("config"),
+                                     "QD_BUILD_DIR=" QD_BINARY_DIR}));
+    EXPECT_TRUE(session.WaitFor("Are you sure you want to remove"))
+        << session.Text();
+    if (s.whileAsked) s.whileAsked(tree);
+    session.Send("r");
+    if (s.betweenWalks) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+      while (tree.Exists("big/f0") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      EXPECT_GT(tree.Count("big"), 1000)
+          << "the removal was too far along to change the tree in time";
+      s.betweenWalks(tree);
+    }
+    int status = session.Wait();
+    fText = session.Text();
+    return status;
+  }
+
+  TempTree tree;
+  std::string fText;
+};
+
+std::vector<Scenario> Scenarios() {
+  const std::string name255(255, 'x');
+  return {
+      {"a folder that cannot be listed keeps what it holds",
+       [](TempTree& t) {
+         t.Folder("locked");
+         t.File("locked/inside");
+         ::chmod(t.Path("locked").c_str(), 0);
+       },
+       {"locked"}, 1,
+       [](TempTree& t) {
+         EXPECT_TRUE(t.Exists("locked"));
+         ::chmod(t.Path("locked").c_str(), 0755);
+         EXPECT_TRUE(t.Exists("locked/inside"));
+       },
+       nullptr, true},
+      {"an empty folder that cannot be listed is removed",
+       [](TempTree& t) {
+         t.Folder("empty");
+         ::chmod(t.Path("empty").c_str(), 0);
+       },
+       {"empty"}, 0, [](TempTree& t) { EXPECT_FALSE(t.Exists("empty")); },
+       nullptr, true},
+      {"a dangling link is removed as a link",
+       [](TempTree& t) { t.Link("dangling", "nowhere"); },
+       {"dangling"}, 0,
+       [](TempTree& t) { EXPECT_FALSE(t.Exists("dangling")); }},
+      {"a link to a folder is removed, the folder is not entered",
+       [](TempTree& t) {
+         t.Folder("target");
+         t.File("target/kept");
+         t.Link("link", "target");
+       },
+       {"link"}, 0,
+       [](TempTree& t) {
+         EXPECT_FALSE(t.Exists("link"));
+         EXPECT_TRUE(t.Exists("target/kept"));
+       }},
+      {"a folder that vanishes between the two walks",
+       [](TempTree& t) {
+         t.Wide("big", 40, 1000);
+         t.Folder("small");
+         t.Folder("small/sub");
+         t.File("small/sub/a");
+       },
+       {"big", "small"}, 0,
+       [](TempTree& t) {
+         EXPECT_FALSE(t.Exists("big"));
+         EXPECT_FALSE(t.Exists("small"));
+       },
+       [](TempTree& t) { RemoveTree(t.Path("small/sub")); }},
+      {"a file replaced by a folder between the two walks",
+       [](TempTree& t) {
+         t.Wide("big", 40, 1000);
+         t.Folder("small");
+         t.File("small/x");
+       },
+       {"big", "small"}, 0,
+       [](TempTree& t) {
+         EXPECT_FALSE(t.Exists("big"));
+         EXPECT_FALSE(t.Exists("small"));
+       },
+       [](TempTree& t) {
+         ::unlink(t.Path("small/x").c_str());
+         t.Folder("small/x");
+         t.File("small/x/y");
+       }},
+      {"names of 255 bytes",
+       [name255](TempTree& t) {
+         t.Folder("long");
+         t.File("long/" + name255);
+         t.Folder(name255);
+         t.File(name255 + "/" + name255);
+       },
+       {"long", name255}, 0,
+       [name255](TempTree& t) {
+         EXPECT_FALSE(t.Exists("long"));
+         EXPECT_FALSE(t.Exists(name255));
+       }},
+      {"200 levels of 200-byte names, past PATH_MAX",
+       [](TempTree& t) {
+         t.Folder("deep");
+         LongChain(t.Path("deep"), 200, 200);
+       },
+       {"deep"}, 0, [](TempTree& t) { EXPECT_FALSE(t.Exists("deep")); }},
+      {"the selected entry's folder renamed while the question is up",
+       [](TempTree& t) {
+         t.Folder("dir");
+         t.File("dir/x");
+       },
+       {"dir/x"}, 0,
+       [](TempTree& t) {
+         EXPECT_FALSE(t.Exists("dir2/x")) << "found in its folder's new place";
+         EXPECT_TRUE(t.Exists("dir2"));
+       },
+       nullptr, false,
+       [](TempTree& t) {
+         ::rename(t.Path("dir").c_str(), t.Path("dir2").c_str());
+       }},
+      {"renamed, and another folder made at the old place",
+       [](TempTree& t) {
+         t.Folder("dir");
+         t.File("dir/x", "selected");
+       },
+       {"dir/x"}, 0,
+       [](TempTree& t) {
+         EXPECT_FALSE(t.Exists("dir2/x"));
+         EXPECT_EQ(t.Read("dir/x"), "stranger") << "never another folder's entry";
+       },
+       nullptr, false,
+       [](TempTree& t) {
+         ::rename(t.Path("dir").c_str(), t.Path("dir2").c_str());
+         t.Folder("dir");
+         t.File("dir/x", "stranger");
+       }},
+      {"a folder with a million entries",
+       [](TempTree& t) { t.Wide("million", 1, 1000000); },
+       {"million"}, 0, [](TempTree& t) { EXPECT_FALSE(t.Exists("million")); }},
+  };
+}
+
+TEST_P(ScenariosTest, LeavesWhatItShould) {
+  const Scenario s = Scenarios()[GetParam()];
+  SCOPED_TRACE(s.what);
+  s.setUp(tree);
+  EXPECT_EQ(Run(s), s.status) << fText;
+  s.check(tree);
+}
+
+std::vector<size_t> AllScenarios() {
+  std::vector<size_t> indices(Scenarios().size());
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = i;
+  return indices;
+}
+
+INSTANTIATE_TEST_SUITE_P(Coreutils, ScenariosTest,
+                         ::testing::ValuesIn(AllScenarios()));
+
+}  // namespace
