@@ -105,22 +105,24 @@ class Runner {
 
 std::unique_ptr<DisplayLoop> DisplayLoop::Make(int framesPerSecond,
                                                std::string* error) {
-  std::unique_ptr<DisplayLoop> loop(
-      new DisplayLoop(std::chrono::microseconds(1000000 / framesPerSecond)));
-  if (!loop->fQueue.IsValid()) {
+  auto queue = std::make_unique<RequestQueue>();
+  if (!queue->IsValid()) {
     // Without its wake-up the display thread would never hear of an
     // alert, and RunAlert would wait for ever.
     *error = std::string("cannot make the display's wake-up: ") +
              std::strerror(errno);
     return nullptr;
   }
-  return loop;
+  return std::unique_ptr<DisplayLoop>(new DisplayLoop(
+      std::chrono::microseconds(1000000 / framesPerSecond), std::move(queue)));
 }
 
-DisplayLoop::DisplayLoop(std::chrono::microseconds frame) : fFrame(frame) {}
+DisplayLoop::DisplayLoop(std::chrono::microseconds frame,
+                         std::unique_ptr<RequestQueue> queue)
+    : fFrame(frame), fQueue(std::move(queue)) {}
 
 DisplayLoop::~DisplayLoop() {
-  fQueue.Stop();
+  fQueue->Stop();
   if (!fThread.joinable()) return;
   // When the X server goes away, Xlib ends the process from the display
   // thread itself (as it does for every X client); the static
@@ -135,7 +137,7 @@ DisplayLoop::~DisplayLoop() {
 void DisplayLoop::Start(std::unique_ptr<DisplayBackend> backend) {
   fThread = std::thread([this, owned = std::move(backend)]() mutable {
     {
-      Runner runner(*owned, fQueue, fFrame);
+      Runner runner(*owned, *fQueue, fFrame);
       runner.Run();
       // The backend goes first: its windows hold the models the runner
       // drops after it.
@@ -145,7 +147,7 @@ void DisplayLoop::Start(std::unique_ptr<DisplayBackend> backend) {
 }
 
 void DisplayLoop::Push(DisplayRequest request) {
-  fQueue.Push(std::move(request));
+  fQueue->Push(std::move(request));
 }
 
 void DisplayLoop::AddWindow(std::shared_ptr<WindowModel> model) {

@@ -32,7 +32,7 @@ class DisplayLoop final : public Display {
 
   // The descriptor signal handlers may signal (WakeEvent::Signal) to
   // have the backend's Woken() called.
-  int WakeFd() const { return fQueue.WakeFd(); }
+  int WakeFd() const { return fQueue->WakeFd(); }
   // Starts the display thread, which runs `backend` until the end.
   void Start(std::unique_ptr<DisplayBackend> backend);
 
@@ -42,11 +42,14 @@ class DisplayLoop final : public Display {
   void Beep() override;
 
  private:
-  explicit DisplayLoop(std::chrono::microseconds frame);
+  DisplayLoop(std::chrono::microseconds frame,
+              std::unique_ptr<RequestQueue> queue);
   void Push(DisplayRequest request);
 
   const std::chrono::microseconds fFrame;
-  RequestQueue fQueue;
+  // Made before the loop, so that a display without its wake-up is never
+  // made at all.
+  const std::unique_ptr<RequestQueue> fQueue;
   std::thread fThread;
 };
 

@@ -131,6 +131,10 @@ TEST(DisplayLoopTest, AWindowIsPaintedWhenAddedAndLastWhenClosed) {
 // the display is refused, with a reason, instead of leaving RunAlert
 // waiting for ever.
 TEST(DisplayLoopTest, NoWakeUpMeansNoDisplay) {
+  // No virtual call may run in the child once the limit is set: UBSan
+  // checks a vtable's memory through a pipe of its own, and with no
+  // descriptor left would call the object bad. Make refuses before it
+  // makes any object with one.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {

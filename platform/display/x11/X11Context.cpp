@@ -3,6 +3,8 @@
 #include "display/DisplayText.h"
 #include "display/x11/X11Scale.h"
 
+#include "display/x11/X11Relock.h"
+
 #include <cmath>
 
 namespace BPrivate {
@@ -27,8 +29,13 @@ int QuietIOError(::Display*) { return 0; }
 // Since libX11 1.8 the exit that follows an IO error is a handler of
 // its own per connection; one that returns keeps the process alive, with
 // the connection marked broken.
-void X11Context::MarkLost(::Display*, void* context) {
+//
+// Quirk: libX11 (1.8.4) releases the connection's lock before the exit
+// handler, and the Xlib call that met the error releases it again on its
+// way out; taking it back here keeps the two balanced.
+void X11Context::MarkLost(::Display* display, void* context) {
   static_cast<X11Context*>(context)->fLost = true;
+  RelockDisplay(display);
 }
 
 std::unique_ptr<X11Context> X11Context::Open(std::string* error) {
