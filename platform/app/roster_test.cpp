@@ -109,7 +109,7 @@ class RosterTest : public testing::Test {
 
 TEST_F(RosterTest, StartsTheBrowserDetachedWithTheAddressAlone) {
   ScopedEnv browser("BROWSER", fDir + "/bin/record");
-  const char* address = "https://www.kelvora.example/order?id=1&x=2";
+  const char* address = "https://www.example.org/page?id=1&x=2";
   BMessage message = LaunchMessage(address);
   team_id team = -1;
   const std::string output = CapturedOutput(

@@ -18,7 +18,7 @@ TEST(DisplayTextTest, SanitizeKeepsValidTextAndReplacesEverythingElse) {
   };
   const std::vector<Case> cases = {
       {"plain", "notes.txt", "notes.txt"},
-      {"UTF-8 kept", "Removing\u2026 \u00e9t\u00e9", "Removing\u2026 \u00e9t\u00e9"},
+      {"UTF-8 kept", "Loading\u2026 \u00e9t\u00e9", "Loading\u2026 \u00e9t\u00e9"},
       {"four-byte character kept", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
       {"U+FFFD itself kept", kBad, kBad},
       {"ESC and BEL", "a\x1b]0;x\x07z", "a" + kBad + "]0;x" + kBad + "z"},

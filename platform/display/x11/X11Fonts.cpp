@@ -10,7 +10,7 @@ namespace BPrivate {
 namespace {
 
 // The platform's plain font: a clear sans, narrow enough that the
-// platform's layouts (a caption of 60 pixels for "Removing...") fit.
+// fixed-width captions callers lay out (60 pixels for a short word) fit.
 constexpr const char* kPlainNames[] = {
     "DejaVu Sans Condensed",
     "sans-serif:condensed",
