@@ -47,7 +47,9 @@ TEST(TerminalFaultsTest, SignalWhileOutputIsPausedEndsTheRun) {
     TempTree tree;
     tree.Folder("config");
     tree.File("config/Kelvora.Quelldrop");  // not the first run
-    tree.Wide("w", 40, 1000);
+    // Big enough that the removal is still going on the fastest machine
+    // when the signal comes, half a second after the answer.
+    tree.Wide("w", 200, 1000);
     PtySession session;
     ASSERT_TRUE(session.Start({QD_TRACKER_FILE, QD_ADDON_FILE, tree.Path("w")},
                               Environment(tree)));
