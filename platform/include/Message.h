@@ -1,7 +1,8 @@
-// BMessage: a 32-bit `what` code and named, typed fields. A name holds
-// an array: each Add under it appends, and the first Add fixes the type,
-// so a later Add of another type fails. Callers may probe with Find and
-// keep a default: a failed Find writes nothing.
+// BMessage: a code plus fields looked up by name. Each name keeps a
+// list of values of one type: repeated Adds append, and an Add whose type
+// differs from the first one under that name is refused. A Find that
+// fails leaves its output untouched, so callers can preset a default and
+// probe.
 //
 // The flattened form is the layer's own; app/MessageFormat.h documents
 // it.

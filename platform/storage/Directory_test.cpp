@@ -17,6 +17,7 @@
 using storage_test::EntryFor;
 using storage_test::RefInside;
 using storage_test::Lexists;
+using storage_test::OpenDescriptors;
 using storage_test::TempDir;
 using storage_test::WriteFile;
 
@@ -215,19 +216,6 @@ TEST(DirectoryTest, EntriesOutliveTheirDirectory) {
   EXPECT_EQ(entry.Remove(), B_OK);
   EXPECT_FALSE(Lexists(tmp / "a"));
 }
-
-namespace {
-
-int OpenDescriptors() {
-  int count = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (::readdir(dir)) ++count;
-    ::closedir(dir);
-  }
-  return count;
-}
-
-}  // namespace
 
 // However many entries are kept, a folder costs one descriptor, and a
 // folder opened from an entry costs one more, not two.

@@ -18,23 +18,11 @@
 
 using storage_test::CountTree;
 using storage_test::Lexists;
+using storage_test::OpenDescriptors;
 using storage_test::ReadFile;
 using storage_test::RemoveTree;
 using storage_test::TempDir;
 using storage_test::WriteFile;
-
-namespace {
-
-int OpenDescriptors() {
-  int count = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (::readdir(dir)) ++count;
-    ::closedir(dir);
-  }
-  return count;
-}
-
-}  // namespace
 
 TEST(FolderAnchorTest, RefsFollowTheirFolderAndNeverLandElsewhere) {
   struct Case {

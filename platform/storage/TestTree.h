@@ -9,6 +9,7 @@
 #include "Immutable.h"
 #include "TempTree.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -68,6 +69,17 @@ inline void RemoveTree(BEntry* entry, std::vector<std::string>* visited) {
     while (dir.GetNextEntry(&child) == B_OK) RemoveTree(&child, visited);
   }
   entry->Remove();
+}
+
+// Descriptors this process has open now (with the one the count itself
+// uses, which cancels out between two counts).
+inline int OpenDescriptors() {
+  int count = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (::readdir(dir)) ++count;
+    ::closedir(dir);
+  }
+  return count;
 }
 
 }  // namespace storage_test
