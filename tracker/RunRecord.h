@@ -16,8 +16,8 @@
 // the entries that blocked are kept up to kMostPlaceBytes in all.
 #pragma once
 
-#include "DisplayObserver.h"
-#include "StorageObserver.h"
+#include "display/DisplayObserver.h"
+#include "storage/StorageObserver.h"
 
 #include <sys/types.h>
 

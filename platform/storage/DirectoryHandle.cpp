@@ -1,7 +1,7 @@
 #include "storage/DirectoryHandle.h"
 
 #include "storage/FolderAnchor.h"
-#include "host/StorageObserver.h"
+#include "storage/StorageObserver.h"
 #include "support/ErrnoStatus.h"
 
 #include <Entry.h>

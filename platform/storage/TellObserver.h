@@ -1,7 +1,7 @@
-// The kit's side of its host hook (host/StorageObserver.h).
+// The kit's side of its host hook (StorageObserver.h).
 #pragma once
 
-#include "host/StorageObserver.h"
+#include "storage/StorageObserver.h"
 
 namespace BPrivate {
 

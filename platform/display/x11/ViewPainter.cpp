@@ -2,7 +2,6 @@
 
 #include "display/DisplayText.h"
 #include "display/Ellipsis.h"
-#include "display/x11/Palette.h"
 
 #include <algorithm>
 #include <cmath>

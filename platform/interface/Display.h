@@ -49,7 +49,7 @@ class Display {
 Display& TheDisplay();
 
 // Runs `alert` on the process's display and tells the host's observer
-// (host/DisplayObserver.h) how it was answered.
+// (display/DisplayObserver.h) how it was answered.
 int32 RunAlertOnTheDisplay(const AlertModel& alert);
 
 // Replaces the process's display (tests). Returns the previous one.
