@@ -1,12 +1,14 @@
 #include "Outcome.h"
 
-#include "Printable.h"
+#include "support/SafeText.h"
 
 #include <Entry.h>
 
 #include <sys/stat.h>
 
 #include <cstring>
+
+using BPrivate::Printable;
 
 namespace {
 

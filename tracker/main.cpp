@@ -6,9 +6,9 @@
 #include "CommandLine.h"
 #include "Integration.h"
 #include "Outcome.h"
-#include "Printable.h"
 #include "RunRecord.h"
 #include "Selection.h"
+#include "support/SafeText.h"
 
 #include <Entry.h>
 #include <OS.h>
@@ -22,6 +22,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+using BPrivate::Printable;
 
 namespace {
 
