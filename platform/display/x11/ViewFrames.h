@@ -1,0 +1,25 @@
+// Where a window's views are drawn, in pixels. Frames are fixed in the
+// layer's units, but the text in them is as wide as the font fontconfig
+// found, which may be wider than the one the frames were made for. A
+// label's text therefore stays whole: a label too narrow for its text
+// grows to the right, up to its parent's edge, and a label that starts
+// inside that room on the same row gives it up from its left (it is
+// then the one shortened with an ellipsis). Pure geometry over a text
+// measure, so it is the same whatever draws it.
+#pragma once
+
+#include "display/TextWrap.h"
+#include "display/WindowModel.h"
+#include "display/x11/PixelRect.h"
+
+#include <vector>
+
+namespace BPrivate {
+
+// One rectangle for each of `views`, at `scale` pixels to the unit;
+// `measure` is in pixels.
+std::vector<PixelRect> LayOutViewFrames(const std::vector<ViewState>& views,
+                                        double scale,
+                                        const TextMeasure& measure);
+
+}  // namespace BPrivate
