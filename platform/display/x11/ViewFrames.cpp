@@ -24,21 +24,23 @@ std::vector<PixelRect> LayOutViewFrames(const std::vector<ViewState>& views,
   for (size_t i = 0; i < views.size(); ++i) {
     if (views[i].kind != ViewState::kString || views[i].text.empty()) continue;
     PixelRect& label = rects[i];
-    int right = label.x + measure(Sanitize(views[i].text));
-    const int parent = views[i].parent;
-    if (parent >= 0 && static_cast<size_t>(parent) < i)
-      right = std::min(right, rects[parent].Right());
-    if (right <= label.Right()) continue;
+    // The nearest label to the right on the same row.
+    PixelRect* next = nullptr;
     for (size_t j = 0; j < views.size(); ++j) {
-      PixelRect& next = rects[j];
-      if (j == i || views[j].kind != ViewState::kString ||
-          views[j].parent != parent || !SameRow(label, next) ||
-          next.x < label.Right() || next.x >= right)
-        continue;
-      next.width = std::max(0, next.Right() - right);
-      next.x = right;
+      if (j != i && views[j].kind == ViewState::kString &&
+          views[j].parent == views[i].parent && SameRow(label, rects[j]) &&
+          rects[j].x >= label.Right() && (next == nullptr || rects[j].x < next->x))
+        next = &rects[j];
     }
+    if (next == nullptr) continue;
+    const int right = std::min(label.x + measure(Sanitize(views[i].text)),
+                               next->Right());
+    if (right <= label.Right()) continue;
     label.width = right - label.x;
+    if (next->x < right) {
+      next->width = next->Right() - right;
+      next->x = right;
+    }
   }
   return rects;
 }

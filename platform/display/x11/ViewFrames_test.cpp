@@ -62,14 +62,17 @@ TEST(ViewFramesTest, ALabelTooNarrowForItsTextTakesRoomFromTheLabelBesideIt) {
       {"a wider caption grows; the name beside it starts where it ends",
        ProgressRow("Removing..", "a name"),
        {{0, 0, 200, 60}, {5, 0, 100, 20}, {105, 0, 90, 20}, {5, 20, 190, 20}}},
-      {"a caption wider than the panel stops at the panel's edge",
+      {"a caption wider than the row stops where the label beside it ends",
        ProgressRow(std::string(30, 'x'), "a name"),
-       {{0, 0, 200, 60}, {5, 0, 195, 20}, {200, 0, 0, 20}, {5, 20, 190, 20}}},
-      {"a label on another row is left alone",
+       {{0, 0, 200, 60}, {5, 0, 190, 20}, {195, 0, 0, 20}, {5, 20, 190, 20}}},
+      {"the last label of a row keeps its frame, however long its text",
+       ProgressRow("Go", std::string(30, 'x')),
+       {{0, 0, 200, 60}, {5, 0, 60, 20}, {65, 0, 130, 20}, {5, 20, 190, 20}}},
+      {"a label on another row is no neighbour",
        {View(ViewState::kPlain, -1, BRect(0, 0, 199, 59)),
         View(ViewState::kString, 0, BRect(5, 0, 64, 19), "Removing.."),
         View(ViewState::kString, 0, BRect(65, 20, 194, 39), "below")},
-       {{0, 0, 200, 60}, {5, 0, 100, 20}, {65, 20, 130, 20}}},
+       {{0, 0, 200, 60}, {5, 0, 60, 20}, {65, 20, 130, 20}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
