@@ -25,9 +25,10 @@ rgb_color Lighter(rgb_color c) {
 // fonts.
 std::string Shortened(X11Painter& painter, const std::string& text,
                       int width) {
-  return Ellipsize(Sanitize(text), width, [&painter](std::string_view t) {
-    return painter.TextWidth(t);
-  });
+  return Ellipsize(
+      Sanitize(text), width,
+      [&painter](std::string_view t) { return painter.TextWidth(t); },
+      [&painter](std::string_view t) { return painter.TextCuts(t); });
 }
 
 void PaintString(X11Painter& painter, const ViewState& view,
