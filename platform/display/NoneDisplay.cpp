@@ -7,7 +7,7 @@
 #include "display/Displays.h"
 
 #include "display/DisplayText.h"
-#include "display/WindowModel.h"
+#include "interface/WindowModel.h"
 
 #include <RunRecord.h>
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "display/TextWrap.h"
-#include "display/WindowModel.h"
+#include "interface/WindowModel.h"
 #include "display/x11/PixelRect.h"
 
 #include <vector>

@@ -2,7 +2,6 @@
 
 #include "display/DisplayText.h"
 #include "display/Ellipsis.h"
-#include "display/x11/Palette.h"
 #include "display/x11/ViewFrames.h"
 
 #include <algorithm>
