@@ -7,7 +7,7 @@
 // display answers any late caller.
 #include "interface/Display.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 #include "display/Displays.h"
 
 #include <atomic>

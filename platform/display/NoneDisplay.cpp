@@ -6,7 +6,7 @@
 // unanswered.
 #include "display/Displays.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 #include "interface/WindowModel.h"
 
 #include <RunRecord.h>

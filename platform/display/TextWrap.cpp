@@ -1,7 +1,7 @@
 #include "display/TextWrap.h"
 
 #include "display/CharacterWidth.h"
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 namespace BPrivate {
 namespace {

@@ -1,6 +1,6 @@
 #include "display/x11/ViewFrames.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "ScopedEnv.h"
 #include "TempTree.h"
 #include "XvfbServer.h"
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 #include "display/Ellipsis.h"
 #include "display/x11/ViewFrames.h"
 #include "display/x11/X11Fonts.h"

@@ -1,6 +1,6 @@
 #include "display/x11/ViewPainter.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 #include "display/Ellipsis.h"
 #include "display/x11/ViewFrames.h"
 

@@ -20,7 +20,7 @@ struct BidiRun {
   bool RightToLeft() const { return level % 2 != 0; }
 };
 
-// The runs of `safe` (see DisplayText.h), left to right as seen.
+// The runs of `safe` (see support/SafeText.h), left to right as seen.
 std::vector<BidiRun> VisualRuns(std::string_view safe);
 
 // `safe` as seen from left to right: the runs of VisualRuns, those that

@@ -1,6 +1,6 @@
 #include "display/x11/X11Context.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 #include <X11/Xresource.h>
 

@@ -55,7 +55,7 @@ class X11Fonts {
     std::vector<XftGlyphSpec> glyphs;
   };
 
-  // Of one line of safe text (see DisplayText.h): its glyphs as drawn,
+  // Of one line of safe text (see support/SafeText.h): its glyphs as drawn,
   // its advance, where it may be cut (between shaped clusters, as
   // TextWrap.h's TextCuts), and the line drawn from x on the baseline.
   const std::vector<GlyphRun>& Glyphs(std::string_view safe);
