@@ -3,6 +3,7 @@
 // left afterwards and the exit status (0 when every selected entry is
 // gone, 1 when something stayed).
 #include "ChildProcess.h"
+#include "Immutable.h"
 #include "PtySession.h"
 #include "TempTree.h"
 #include "Wait.h"
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,11 @@ struct Scenario {
   bool unprivileged = false;  // run as nobody: root passes permission bits
   // Done while the question is up, before anything was counted.
   std::function<void(TempTree&)> whileAsked = nullptr;
+  // What the run says on standard error, each a whole line, "{}" standing
+  // for the tree's root.
+  std::vector<std::string> says = {};
+  // Run under this command (say, a lower open-file limit).
+  std::vector<std::string> under = {};
 };
 
 std::vector<Scenario> Scenarios();
@@ -93,7 +100,7 @@ bool FirstRemovalIn(const RemovalWatch& watch) {
 class ScenariosTest : public ::testing::TestWithParam<size_t> {
  protected:
   int Run(const Scenario& s) {
-    tree.Folder("config");
+    if (!tree.Exists("config")) tree.Folder("config");
     tree.File("config/Kelvora.Quelldrop");  // not the first run
     std::vector<std::string> argv;
     if (s.unprivileged) {
@@ -106,6 +113,7 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
       argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
               "--clear-groups", "--"};
     }
+    argv.insert(argv.end(), s.under.begin(), s.under.end());
     argv.push_back(QD_REPO_DIR "/quelldrop");
     for (const std::string& p : s.selected) argv.push_back(tree.Path(p));
     PtySession session;
@@ -130,6 +138,17 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
     }
     int status = session.Wait();
     fText = session.Text();
+    for (std::string line : s.says) {
+      for (size_t at; (at = line.find("{}")) != std::string::npos;)
+        line.replace(at, 2, tree.Root());
+      // The whole line: what follows ends it.
+      const std::string said = "quelldrop: " + line;
+      const size_t at = fText.find(said);
+      EXPECT_TRUE(at != std::string::npos &&
+                  std::string("\r\n").find(fText[at + said.size()]) !=
+                      std::string::npos)
+          << line << "\n" << fText;
+    }
     return status;
   }
 
@@ -137,8 +156,21 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
   std::string fText;
 };
 
+// The immutable attribute on an entry of the tree from setUp to check;
+// a setUp skips the scenario where it cannot be set.
+struct Lock {
+  std::shared_ptr<std::unique_ptr<qdtest::Immutable>> held =
+      std::make_shared<std::unique_ptr<qdtest::Immutable>>();
+  void Set(const std::string& path) const {
+    *held = std::make_unique<qdtest::Immutable>(path);
+    if (!(*held)->Supported()) GTEST_SKIP() << qdtest::kImmutableUnsupported;
+  }
+  void Release() const { held->reset(); }
+};
+
 std::vector<Scenario> Scenarios() {
   const std::string name255(255, 'x');
+  const Lock lock;
   return {
       {"a folder that cannot be listed keeps what it holds",
        [](TempTree& t) {
@@ -255,6 +287,61 @@ std::vector<Scenario> Scenarios() {
       {"a folder with a million entries",
        [](TempTree& t) { t.Wide("million", 1, 1000000); },
        {"million"}, 0, [](TempTree& t) { EXPECT_FALSE(t.Exists("million")); }},
+      {"an immutable file deep inside is named with the selected folder",
+       [lock](TempTree& t) {
+         t.Folder("imm");
+         t.Folder("imm/s");
+         t.File("imm/a");
+         t.File("imm/s/locked");
+         lock.Set(t.Path("imm/s/locked"));
+       },
+       {"imm"}, 1,
+       [lock](TempTree& t) {
+         EXPECT_TRUE(t.Exists("imm/s/locked"));
+         EXPECT_FALSE(t.Exists("imm/a"));
+         lock.Release();
+       },
+       nullptr, false, nullptr,
+       {"{}/imm: not removed: cannot remove {}/imm/s/locked: Operation not "
+        "permitted"}},
+      {"a folder inside that cannot be listed is named with the selected one",
+       [](TempTree& t) {
+         t.Folder("nbt");
+         t.Folder("nbt/sub");
+         t.File("nbt/sub/x");
+         t.File("nbt/y");
+         ::chmod(t.Path("nbt/sub").c_str(), 0);
+       },
+       {"nbt"}, 1,
+       [](TempTree& t) {
+         EXPECT_FALSE(t.Exists("nbt/y"));
+         ::chmod(t.Path("nbt/sub").c_str(), 0755);
+         EXPECT_TRUE(t.Exists("nbt/sub/x"));
+       },
+       nullptr, true, nullptr,
+       {"{}/nbt: not removed: cannot read {}/nbt/sub: Permission denied"}},
+      {"out of descriptors after the question is not a refusal",
+       [](TempTree& t) {
+         t.Folder("F");
+         t.Folder("F/G");
+         t.File("F/G/b");
+         t.File("x");
+       },
+       {"F", "x"}, 1,
+       [](TempTree& t) {
+         EXPECT_TRUE(t.Exists("F/G/b"));
+         EXPECT_TRUE(t.Exists("x"));
+       },
+       nullptr, false, nullptr,
+       {"{}/F: not removed: Too many open files",
+        "{}/x: not removed: Too many open files"},
+       {"/usr/bin/prlimit", "--nofile=8:8"}},
+      {"the settings folder itself goes, and is not made again",
+       [](TempTree& t) {
+         t.Folder("config");
+         t.File("config/other");
+       },
+       {"config"}, 0, [](TempTree& t) { EXPECT_FALSE(t.Exists("config")); }},
   };
 }
 
@@ -262,6 +349,7 @@ TEST_P(ScenariosTest, LeavesWhatItShould) {
   const Scenario s = Scenarios()[GetParam()];
   SCOPED_TRACE(s.what);
   s.setUp(tree);
+  if (IsSkipped()) return;
   EXPECT_EQ(Run(s), s.status) << fText;
   s.check(tree);
 }
