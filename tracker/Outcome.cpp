@@ -1,6 +1,6 @@
 #include "Outcome.h"
 
-#include "Printable.h"
+#include "support/SafeText.h"
 
 #include <Entry.h>
 #include <RunRecord.h>
@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+
+using BPrivate::Printable;
 
 namespace {
 
