@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <poll.h>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -134,7 +136,8 @@ DisplayLoop::~DisplayLoop() {
   fThread.join();
 }
 
-void DisplayLoop::Start(std::unique_ptr<DisplayBackend> backend) {
+bool DisplayLoop::Start(std::unique_ptr<DisplayBackend> backend,
+                        std::string* error) try {
   fThread = std::thread([this, owned = std::move(backend)]() mutable {
     {
       Runner runner(*owned, *fQueue, fFrame);
@@ -144,6 +147,13 @@ void DisplayLoop::Start(std::unique_ptr<DisplayBackend> backend) {
       owned.reset();
     }
   });
+  return true;
+} catch (const std::system_error& failure) {
+  *error = "cannot start the display's thread: " + failure.code().message();
+  return false;
+} catch (const std::bad_alloc&) {
+  *error = "cannot start the display's thread: out of memory";
+  return false;
 }
 
 void DisplayLoop::Push(DisplayRequest request) {

@@ -49,7 +49,10 @@ std::unique_ptr<Display> TerminalBackend::Open(std::string* error) {
   std::unique_ptr<DisplayLoop> loop =
       DisplayLoop::Make(kFramesPerSecond, error);
   if (loop == nullptr) return nullptr;
-  loop->Start(std::make_unique<TerminalBackend>(std::move(tty), loop->WakeFd()));
+  if (!loop->Start(std::make_unique<TerminalBackend>(std::move(tty),
+                                                    loop->WakeFd()),
+                   error))
+    return nullptr;
   return loop;
 }
 

@@ -198,7 +198,8 @@ std::unique_ptr<Display> OpenX11Display(std::string* error) {
   if (loop == nullptr) return nullptr;
   std::unique_ptr<X11Context> context = X11Context::Open(error);
   if (context == nullptr) return nullptr;
-  loop->Start(std::make_unique<X11Backend>(std::move(context)));
+  if (!loop->Start(std::make_unique<X11Backend>(std::move(context)), error))
+    return nullptr;
   return loop;
 }
 
