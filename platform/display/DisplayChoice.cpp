@@ -45,16 +45,20 @@ std::unique_ptr<Display> OpenNamed(const std::string& name) {
   return display;
 }
 
+// The first of x11, terminal and none that opens. A display that is not
+// there is passed over in silence; one that is there but fails is named.
 std::unique_ptr<Display> Choose() {
   const char* named = std::getenv("BE_DISPLAY");
   if (named != nullptr && *named != '\0') return OpenNamed(named);
-  std::string ignored;
+  std::string error;
+  bool fault = false;
   const char* x = std::getenv("DISPLAY");
   if (x != nullptr && *x != '\0') {
-    if (auto display = OpenX11Display(&ignored)) return display;
+    if (auto display = OpenX11Display(&error, &fault)) return display;
+    if (fault) Complain("cannot open the x11 display: " + error);
   }
-  // The terminal display opens exactly when /dev/tty does.
-  if (auto display = OpenTerminalDisplay(&ignored)) return display;
+  if (auto display = OpenTerminalDisplay(&error, &fault)) return display;
+  if (fault) Complain("cannot open the terminal display: " + error);
   return MakeNoneDisplay();
 }
 

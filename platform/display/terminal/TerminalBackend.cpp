@@ -33,16 +33,23 @@ int SetModes(int tty, int when, const termios& modes) {
 
 }  // namespace
 
-std::unique_ptr<Display> OpenTerminalDisplay(std::string* error) {
-  return TerminalBackend::Open(error);
+std::unique_ptr<Display> OpenTerminalDisplay(std::string* error,
+                                             bool* fault) {
+  return TerminalBackend::Open(error, fault);
 }
 
-std::unique_ptr<Display> TerminalBackend::Open(std::string* error) {
-  std::string ignored;
-  if (error == nullptr) error = &ignored;
+std::unique_ptr<Display> TerminalBackend::Open(std::string* error,
+                                               bool* fault) {
+  std::string ignoredError;
+  bool ignoredFault;
+  if (error == nullptr) error = &ignoredError;
+  if (fault == nullptr) fault = &ignoredFault;
+  *fault = true;
   UniqueFd tty(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
   termios modes{};
   if (!tty.IsValid() || ::tcgetattr(tty.Get(), &modes) != 0) {
+    // No controlling terminal (ENXIO), or not a terminal: absent.
+    *fault = errno == EMFILE || errno == ENFILE || errno == ENOMEM;
     *error = Reason("/dev/tty");
     return nullptr;
   }
