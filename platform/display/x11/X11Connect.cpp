@@ -1,6 +1,6 @@
 #include "display/x11/X11Connect.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 #include <condition_variable>
 #include <memory>
@@ -38,7 +38,7 @@ void Connect(const std::shared_ptr<Attempt>& attempt) {
 
 std::string ServerName() {
   const char* name = XDisplayName(nullptr);
-  return "'" + Sanitize(name != nullptr ? name : "") + "'";
+  return "'" + Printable(name != nullptr ? name : "") + "'";
 }
 
 }  // namespace

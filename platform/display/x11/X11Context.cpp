@@ -1,7 +1,7 @@
 #include "display/x11/X11Context.h"
 
-#include "display/DisplayText.h"
 #include "display/x11/X11Connect.h"
+#include "support/SafeText.h"
 
 #include <X11/Xresource.h>
 
