@@ -26,7 +26,7 @@ int32 BAlert::Go() {
     model.buttons = fButtons;
     model.width = fWidth;
     model.type = fType;
-    chosen = BPrivate::TheDisplay().RunAlert(model);
+    chosen = BPrivate::RunAlertOnTheDisplay(model);
     if (chosen < -1 || chosen >= CountButtons()) chosen = -1;
   }
   delete this;
