@@ -58,21 +58,29 @@ const char* Named() {
   return named != nullptr && *named != '\0' ? named : nullptr;
 }
 
-// Unset BE_DISPLAY: X11 when DISPLAY names a server that answers.
+// Unset BE_DISPLAY: X11 when DISPLAY names a server that answers. A
+// display that is not there is passed over in silence; one that is there
+// but fails (a server that does not answer, resources used up) is named.
 Chosen TryX11() {
-  std::string ignored;
   const char* x = std::getenv("DISPLAY");
   if (x == nullptr || *x == '\0') return {nullptr, DisplayKind::kX11};
-  return {OpenX11Display(&ignored), DisplayKind::kX11};
+  std::string error;
+  bool fault = false;
+  Chosen chosen{OpenX11Display(&error, &fault), DisplayKind::kX11};
+  if (chosen.display == nullptr && fault)
+    Complain("cannot open the x11 display: " + error);
+  return chosen;
 }
 
 Chosen Choose() {
   if (const char* named = Named()) return OpenNamed(named);
   if (Chosen x11 = TryX11(); x11.display != nullptr) return x11;
   // The terminal display opens exactly when /dev/tty does.
-  std::string ignored;
-  if (auto display = OpenTerminalDisplay(&ignored))
+  std::string error;
+  bool fault = false;
+  if (auto display = OpenTerminalDisplay(&error, &fault))
     return {std::move(display), DisplayKind::kTerminal};
+  if (fault) Complain("cannot open the terminal display: " + error);
   return None();
 }
 
