@@ -9,6 +9,7 @@
 
 #include "display/DisplayText.h"
 #include "display/Displays.h"
+#include "support/Timeline.h"
 
 #include <atomic>
 #include <cerrno>
@@ -70,6 +71,7 @@ struct Holder {
     std::lock_guard<std::mutex> hold(lock);
     current.store(late, std::memory_order_release);
     owned.reset();
+    NoteLandmark("display closed");
   }
 };
 
@@ -93,6 +95,7 @@ Display& TheDisplay() {
   if (holder.owned == nullptr) {
     holder.owned = Choose();
     holder.current.store(holder.owned.get(), std::memory_order_release);
+    NoteLandmark("display opened");
   }
   return *holder.owned;
 }

@@ -1,6 +1,7 @@
 #include "storage/FileReplacement.h"
 
 #include "support/ErrnoStatus.h"
+#include "support/Timeline.h"
 
 #include <Errors.h>
 
@@ -69,6 +70,7 @@ FileReplacement::~FileReplacement() { Abandon(); }
 status_t FileReplacement::Begin(const char* path, bool create, int openFlags,
                                 std::unique_ptr<FileReplacement>* replacement) {
   if (!path || !*path || !replacement) return B_BAD_VALUE;
+  NoteLandmark("file replacement begun");
   std::string folderPath;
   std::string leaf;
   SplitPath(path, &folderPath, &leaf);
@@ -151,7 +153,9 @@ status_t FileReplacement::Begin(const char* path, bool create, int openFlags,
 status_t FileReplacement::Commit() {
   if (fTemporary.empty()) return B_NO_INIT;
   status_t status = B_OK;
+  NoteLandmark("file written");
   if (::fsync(fFile.Get()) != 0) status = status_for_last_errno();
+  NoteLandmark("file synced");
   if (status == B_OK && ::close(fFile.Release()) != 0)
     status = status_for_last_errno();
   if (status == B_OK && ::renameat(fFolder.Get(), fTemporary.c_str(),
@@ -162,8 +166,12 @@ status_t FileReplacement::Commit() {
     return status;
   }
   fTemporary.clear();
-  // The rename itself is durable only once the folder is.
-  if (::fsync(fFolder.Get()) != 0) return status_for_last_errno();
+  // The folder is not synced: the rename is atomic without it, and a
+  // crash before the kernel writes the folder can only undo the rename,
+  // which leaves the old version whole (and the temporary beside it).
+  // The file's own fsync is what the atomicity needs: without it the new
+  // name could survive a crash before the data did, an empty file.
+  NoteLandmark("file renamed");
   return B_OK;
 }
 
