@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +171,33 @@ TEST_F(IntegrateTest, ANewActionsFileStartsFromTheSystemDefaults) {
   EXPECT_EQ(ActionIds(), std::vector<std::string>{kThunarUniqueId});
   EXPECT_EQ(Quelldrop({"--integrate", "--remove"}).status, 0);
   EXPECT_EQ(ActionIds(), std::vector<std::string>{});
+}
+
+// The user's uca.xml kept elsewhere and linked in is changed where it
+// lives, the link left a link; one with a second hard link is refused
+// with a reason, and neither of its names changes.
+TEST_F(IntegrateTest, ALinkedActionsFileChangesWhereItLivesAHardLinkedOneStays) {
+  MakeFolders("config/Thunar");
+  MakeFolders("dotfiles");
+  tree.File("dotfiles/uca.xml", kUsersActions);
+  tree.Link(kUca, tree.Path("dotfiles/uca.xml"));
+  ChildResult linked = Quelldrop({"--integrate"});
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  struct stat st;
+  ASSERT_EQ(lstat(tree.Path(kUca).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ActionIds().back(), kThunarUniqueId);
+
+  ASSERT_EQ(unlink(tree.Path(kUca).c_str()), 0);
+  tree.File("dotfiles/uca.xml", kUsersActions);
+  ASSERT_EQ(link(tree.Path("dotfiles/uca.xml").c_str(), tree.Path(kUca).c_str()), 0);
+  ChildResult hardLinked = Quelldrop({"--integrate"});
+  EXPECT_EQ(hardLinked.status, 1);
+  EXPECT_NE(hardLinked.err.find("uca.xml: refused: "), std::string::npos)
+      << hardLinked.err;
+  EXPECT_EQ(tree.Read(kUca), kUsersActions);
+  ASSERT_EQ(stat(tree.Path(kUca).c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
 }
 
 TEST_F(IntegrateTest, ArgumentsThatDoNotFitAreRefused) {

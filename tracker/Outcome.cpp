@@ -1,13 +1,14 @@
 #include "Outcome.h"
 
-#include "Printable.h"
+#include "support/SafeText.h"
 
 #include <Entry.h>
-#include <RunRecord.h>
 
 #include <sys/stat.h>
 
 #include <cstring>
+
+using BPrivate::Printable;
 
 namespace {
 
@@ -15,25 +16,25 @@ enum class Place { kGone, kThere, kUnknown };
 
 // Where the ref's entry stands now. A folder that is gone, or that is no
 // longer the one the ref was made in, holds nothing of the selection.
-Place Look(const entry_ref& ref, BEntry* entry) {
+Place Look(const entry_ref& ref, BEntry* entry, struct stat* st) {
   status_t status = entry->SetTo(&ref, false);
   if (status == B_ENTRY_NOT_FOUND) return Place::kGone;
   if (status != B_OK) return Place::kUnknown;
-  struct stat st;
-  status = entry->GetStat(&st);
+  status = entry->GetStat(st);
   if (status == B_ENTRY_NOT_FOUND) return Place::kGone;
   return status == B_OK ? Place::kThere : Place::kUnknown;
 }
 
 }  // namespace
 
-Outcome CheckOutcome(const Selection& selection) {
+Outcome CheckOutcome(const Selection& selection, const RunRecord& record) {
   Outcome outcome;
   std::vector<std::string> named;
   size_t stayed = 0;
   for (const Selection::Selected& s : selection.Entries()) {
     BEntry entry;
-    Place place = Look(s.ref, &entry);
+    struct stat st;
+    Place place = Look(s.ref, &entry, &st);
     if (place == Place::kGone) continue;
     stayed++;
     std::string line = Printable(s.path);
@@ -41,16 +42,18 @@ Outcome CheckOutcome(const Selection& selection) {
       line += ": cannot tell whether it is gone";
     } else {
       line += ": not removed";
-      if (int error = removal_failure_errno(entry); error != 0)
-        line += std::string(": ") + std::strerror(error);
+      int error = record.WhyStayed(st.st_dev, st.st_ino).error;
+      if (error == 0) error = record.WhyUnreachable(s.ref);
+      if (error != 0) line += std::string(": ") + std::strerror(error);
     }
     named.push_back(line);
   }
   if (stayed == 0) return outcome;
   outcome.status = 1;
-  if (count_removals_tried() == 0) {
+  if (record.RemovalsTried() == 0) {
     // The add-on removes only once the question was answered "yes".
-    outcome.lines.push_back(count_unanswered_alerts() > 0
+    outcome.lines.push_back(record.LastQuestion() ==
+                                    RunRecord::Question::kNobodyToAsk
                                 ? "nobody could answer the question (no "
                                   "display to ask on); nothing was removed"
                                 : "not confirmed; nothing was removed");

@@ -1,7 +1,9 @@
 // Outcome: how a removal run went, told from what is still on disk and
-// what the kits recorded (RunRecord.h), since the add-on reports nothing.
+// what the kits' hooks told the run's record, since the add-on reports
+// nothing.
 #pragma once
 
+#include "RunRecord.h"
 #include "Selection.h"
 
 #include <string>
@@ -18,4 +20,4 @@ struct Outcome {
 // following a link: one still there is named with why it stayed, where
 // the storage kit knows. When nothing was removed at all, one line says
 // why instead: nobody could answer the question, or it was declined.
-Outcome CheckOutcome(const Selection& selection);
+Outcome CheckOutcome(const Selection& selection, const RunRecord& record);

@@ -278,7 +278,7 @@ TEST_F(QuelldropTerminalTest, TimelineHasEveryLandmarkOnceInOrder) {
       "layer loaded", "display opened", "alert asked", "alert answered",
       "window shown Quelldrop", "first post Quelldrop",
       "window hidden Quelldrop", "quit requested Quelldrop",
-      "file replacement begun", "file written", "file synced", "file renamed",
+      "file replacement begun", "file written", "file replaced",
       "looper ended Quelldrop", "display closed"};
   EXPECT_EQ(names, expected);
 }

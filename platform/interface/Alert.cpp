@@ -1,7 +1,7 @@
 // BAlert: the alert's model; Go runs it on the display and disposes of it.
 #include <Alert.h>
 
-#include "display/Display.h"
+#include "interface/Display.h"
 
 BAlert::BAlert(const char* title, const char* text, const char* button0,
                const char* button1, const char* button2, button_width width,
@@ -26,7 +26,7 @@ int32 BAlert::Go() {
     model.buttons = fButtons;
     model.width = fWidth;
     model.type = fType;
-    chosen = BPrivate::TheDisplay().RunAlert(model);
+    chosen = BPrivate::RunAlertOnTheDisplay(model);
     if (chosen < -1 || chosen >= CountButtons()) chosen = -1;
   }
   delete this;

@@ -4,7 +4,7 @@
 #include <Directory.h>
 
 #include "storage/DirectoryHandle.h"
-#include "storage/RemovalRecord.h"
+#include "storage/TellObserver.h"
 
 
 BDirectory::BDirectory() = default;
@@ -19,10 +19,13 @@ status_t BDirectory::SetTo(const BEntry* entry) {
   if (entry->InitCheck() != B_OK) return fStatus = entry->InitCheck();
   fStatus = BPrivate::DirectoryHandle::OpenAt(*entry->fParent, entry->fName,
                                               &fHandle);
-  // A folder that cannot be opened keeps what is inside it: noted for
-  // whoever asks why it stayed (errno is still the failed open's).
+  // A folder that cannot be opened keeps what is inside it (errno is
+  // still the failed open's).
   if (fStatus != B_OK)
-    BPrivate::NoteOpenFailure(*entry->fParent, entry->fName, errno);
+    BPrivate::TellObserver({.kind = BPrivate::StorageEvent::Kind::kNotOpened,
+                            .folder = entry->fParent->Fd(),
+                            .name = entry->fName,
+                            .error = errno});
   return fStatus;
 }
 
@@ -47,7 +50,9 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   if (status == B_OK) {
     status = fHandle->Next(entry->fName, &entry->fType);
     if (status != B_OK && status != B_ENTRY_NOT_FOUND)
-      BPrivate::NoteReadFailure(*fHandle, errno);
+      BPrivate::TellObserver({.kind = BPrivate::StorageEvent::Kind::kNotRead,
+                              .folder = fHandle->Fd(),
+                              .error = errno});
   }
   if (status != B_OK) {
     entry->Unset();

@@ -5,7 +5,7 @@
 
 #include "storage/DirectoryHandle.h"
 #include "storage/FolderAnchor.h"
-#include "storage/RemovalRecord.h"
+#include "storage/TellObserver.h"
 #include "support/ErrnoStatus.h"
 
 #include <dirent.h>
@@ -58,8 +58,14 @@ status_t BEntry::SetTo(const entry_ref* ref, bool traverse) {
     return fStatus = B_BAD_VALUE;
   std::shared_ptr<BPrivate::DirectoryHandle> parent;
   if (status_t status = BPrivate::DirectoryHandle::OpenRefParent(*ref, &parent);
-      status != B_OK)
+      status != B_OK) {
+    // Not found: the entry's folder is gone, and the entry with it.
+    if (status != B_ENTRY_NOT_FOUND)
+      BPrivate::TellObserver({.kind = BPrivate::StorageEvent::Kind::kRefNotResolved,
+                              .ref = ref,
+                              .error = errno});
     return fStatus = status;
+  }
   // The leaf is not looked at: an entry may name what does not exist.
   fParent = std::move(parent);
   std::strcpy(fName, ref->name);
@@ -108,10 +114,15 @@ status_t BEntry::GetRef(entry_ref* ref) const {
 
 status_t BEntry::Remove() {
   if (fStatus != B_OK) return fStatus;
-  BPrivate::NoteRemovalTried();
+  using Kind = BPrivate::StorageEvent::Kind;
+  BPrivate::TellObserver(
+      {.kind = Kind::kRemoving, .folder = fParent->Fd(), .name = fName});
   if (remove_by_kind(fParent->Fd(), fName, fType)) return B_OK;
   const int error = errno;
-  BPrivate::NoteRemovalFailure(*fParent, fName, error);
+  BPrivate::TellObserver({.kind = Kind::kNotRemoved,
+                          .folder = fParent->Fd(),
+                          .name = fName,
+                          .error = error});
   return BPrivate::status_for_errno(error);
 }
 

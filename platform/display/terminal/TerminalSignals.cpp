@@ -1,7 +1,7 @@
 #include "display/terminal/TerminalSignals.h"
 
 #include "display/WakeEvent.h"
-#include "display/WriteAll.h"
+#include "support/WriteAll.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,6 @@
-#include "storage/FileReplacement.h"
+#include "support/FileReplacement.h"
 
 #include "support/ErrnoStatus.h"
-#include "support/Timeline.h"
 
 #include <Errors.h>
 
@@ -67,10 +66,10 @@ FileReplacement::FileReplacement(UniqueFd folder, std::string leaf)
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
-status_t FileReplacement::Begin(const char* path, bool create, int openFlags,
+status_t FileReplacement::Begin(const char* path, bool create, mode_t newMode,
+                                int openFlags,
                                 std::unique_ptr<FileReplacement>* replacement) {
   if (!path || !*path || !replacement) return B_BAD_VALUE;
-  NoteLandmark("file replacement begun");
   std::string folderPath;
   std::string leaf;
   SplitPath(path, &folderPath, &leaf);
@@ -127,7 +126,7 @@ status_t FileReplacement::Begin(const char* path, bool create, int openFlags,
       new FileReplacement(std::move(folder), leaf));
   // Hidden, beside the file, short enough for any leaf.
   const std::string stem = "." + leaf.substr(0, 200) + ".";
-  const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
+  const mode_t mode = exists ? (st.st_mode & 07777) : newMode;
   for (int attempt = 0; attempt < 16 && !made->fFile.IsValid(); ++attempt) {
     std::string name = stem + UniqueSuffix();
     made->fFile.Reset(::openat(made->fFolder.Get(), name.c_str(),
@@ -153,9 +152,7 @@ status_t FileReplacement::Begin(const char* path, bool create, int openFlags,
 status_t FileReplacement::Commit() {
   if (fTemporary.empty()) return B_NO_INIT;
   status_t status = B_OK;
-  NoteLandmark("file written");
   if (::fsync(fFile.Get()) != 0) status = status_for_last_errno();
-  NoteLandmark("file synced");
   if (status == B_OK && ::close(fFile.Release()) != 0)
     status = status_for_last_errno();
   if (status == B_OK && ::renameat(fFolder.Get(), fTemporary.c_str(),
@@ -171,7 +168,6 @@ status_t FileReplacement::Commit() {
   // which leaves the old version whole (and the temporary beside it).
   // The file's own fsync is what the atomicity needs: without it the new
   // name could survive a crash before the data did, an empty file.
-  NoteLandmark("file renamed");
   return B_OK;
 }
 
