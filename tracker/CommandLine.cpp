@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
 #include "AddOnImage.h"
-#include "Printable.h"
+#include "support/SafeText.h"
 
 #include <getopt.h>
 
@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 #include <utility>
+
+using BPrivate::Printable;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "Outcome.h"
 
-#include "Printable.h"
+#include "support/SafeText.h"
 
 #include <Entry.h>
 #include <RunRecord.h>
@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+using BPrivate::Printable;
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "Selection.h"
 
-#include "Printable.h"
+#include "support/SafeText.h"
 
 #include <Entry.h>
+
+using BPrivate::Printable;
 
 Selection::Selection() : fMessage(kRefsReceived) {}
 

@@ -6,8 +6,8 @@
 #include "CommandLine.h"
 #include "Integration.h"
 #include "Outcome.h"
-#include "Printable.h"
 #include "Selection.h"
+#include "support/SafeText.h"
 
 #include <Entry.h>
 #include <OS.h>
@@ -23,6 +23,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+using BPrivate::Printable;
 
 namespace {
 

@@ -11,7 +11,7 @@
 // there, so a waiting alert answers -1.
 #pragma once
 
-#include "display/Display.h"
+#include "interface/Display.h"
 #include "display/DisplayBackend.h"
 #include "display/RequestQueue.h"
 

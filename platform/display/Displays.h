@@ -1,7 +1,7 @@
 // The concrete displays, for the selection in TheDisplay().
 #pragma once
 
-#include "display/Display.h"
+#include "interface/Display.h"
 
 #include <memory>
 #include <string>

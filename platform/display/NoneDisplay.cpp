@@ -6,8 +6,8 @@
 // unanswered.
 #include "display/Displays.h"
 
-#include "display/DisplayText.h"
-#include "display/WindowModel.h"
+#include "support/SafeText.h"
+#include "interface/WindowModel.h"
 
 #include <RunRecord.h>
 

@@ -1,6 +1,6 @@
 #include "display/TextWrap.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 namespace BPrivate {
 namespace {

@@ -1,7 +1,7 @@
 // BAlert: the alert's model; Go runs it on the display and disposes of it.
 #include <Alert.h>
 
-#include "display/Display.h"
+#include "interface/Display.h"
 #include "kernel/FatalSignals.h"
 
 BAlert::BAlert(const char* title, const char* text, const char* button0,

@@ -10,8 +10,8 @@
 #include <Message.h>
 #include <View.h>
 
-#include "display/Display.h"
-#include "display/WindowModel.h"
+#include "interface/Display.h"
+#include "interface/WindowModel.h"
 
 #include <algorithm>
 #include <functional>

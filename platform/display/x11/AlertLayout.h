@@ -3,7 +3,7 @@
 // geometry over a text measure, so it is the same whatever draws it.
 #pragma once
 
-#include "display/Display.h"
+#include "interface/Display.h"
 #include "display/TextWrap.h"
 #include "display/x11/PixelRect.h"
 

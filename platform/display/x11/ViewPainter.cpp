@@ -1,8 +1,7 @@
 #include "display/x11/ViewPainter.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 #include "display/Ellipsis.h"
-#include "display/x11/Palette.h"
 
 #include <algorithm>
 #include <cmath>

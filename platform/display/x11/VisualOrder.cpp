@@ -1,7 +1,7 @@
 #include "display/x11/VisualOrder.h"
 
 #include "display/CharacterWidth.h"
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 #include <algorithm>
 #include <vector>

@@ -13,7 +13,7 @@
 
 namespace BPrivate {
 
-// `safe` (see DisplayText.h) in the order to draw it in.
+// `safe` (see support/SafeText.h) in the order to draw it in.
 std::string VisualOrder(std::string_view safe);
 
 }  // namespace BPrivate

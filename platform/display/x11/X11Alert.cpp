@@ -1,7 +1,6 @@
 #include "display/x11/X11Alert.h"
 
 #include "display/x11/AlertIcons.h"
-#include "display/x11/Palette.h"
 
 #include <InterfaceDefs.h>
 

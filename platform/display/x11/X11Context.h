@@ -45,7 +45,7 @@ class X11Context {
   int Depth() const { return DefaultDepth(fDisplay, fScreen); }
   int ScreenWidth() const { return DisplayWidth(fDisplay, fScreen); }
   int ScreenHeight() const { return DisplayHeight(fDisplay, fScreen); }
-  // Screen pixels per unit of the layer's coordinates (X11Scale.h).
+  // Screen pixels per unit of the layer's coordinates: Xft.dpi over 96.
   double Scale() const { return fScale; }
   // `length` in the layer's units as whole screen pixels.
   int Px(double length) const;

@@ -9,10 +9,10 @@
 #include "Wait.h"
 #include "X11Probe.h"
 #include "XvfbServer.h"
-#include "display/ApplicationIdentity.h"
-#include "display/Display.h"
+#include "app/ApplicationIdentity.h"
+#include "interface/Display.h"
 #include "display/Displays.h"
-#include "display/WindowModel.h"
+#include "interface/WindowModel.h"
 #include "display/x11/X11Atoms.h"
 
 #include <Alert.h>

@@ -1,7 +1,7 @@
 #include "display/x11/X11Fonts.h"
 
 #include "display/CharacterWidth.h"
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 #include <iterator>
 

@@ -39,8 +39,8 @@ class X11Fonts {
   // font does.
   XftFont* FontFor(char32_t c);
 
-  // Safe text (see DisplayText.h): its advance, and drawn from x on the
-  // baseline.
+  // Safe text (Sanitize, support/SafeText.h): its advance, and drawn
+  // from x on the baseline.
   int Width(std::string_view safe);
   void Draw(XftDraw* draw, const XftColor& color, int x, int baseline,
             std::string_view safe);

@@ -6,7 +6,7 @@
 
 #include "XvfbServer.h"
 #include "display/CharacterWidth.h"
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 #include "display/x11/X11Fonts.h"
 
 #include <X11/Xutil.h>

@@ -1,6 +1,6 @@
 #include "display/x11/X11Painter.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 #include "display/x11/VisualOrder.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 // Choosing the process's display from BE_DISPLAY. Each case runs in a
 // child process, since the display is made once per process.
-#include "display/Display.h"
+#include "interface/Display.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "display/ApplicationIdentity.h"
+#include "app/ApplicationIdentity.h"
 
 #include <mutex>
 

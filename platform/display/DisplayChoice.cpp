@@ -5,9 +5,9 @@
 // makes sure nobody is using the old one. At exit the display is
 // destroyed (its thread joined, the terminal given back) and a none
 // display answers any late caller.
-#include "display/Display.h"
+#include "interface/Display.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 #include "display/Displays.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "display/WindowModel.h"
+#include "interface/WindowModel.h"
 
 namespace BPrivate {
 
