@@ -99,9 +99,7 @@ int RunProgram(const std::vector<std::string>& argv) {
   pid_t pid = Spawn(argv);
   if (pid < 0) return -1;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
+  if (!WaitChild(pid, &status, argv[0])) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

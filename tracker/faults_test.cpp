@@ -4,6 +4,7 @@
 // terminal given back.
 #include "PtySession.h"
 #include "TempTree.h"
+#include "ThreadState.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <fstream>
 #include <string>
-#include <thread>
-#include <utility>
 
 namespace {
 
@@ -30,16 +29,16 @@ std::vector<std::string> Environment(const TempTree& tree) {
           "XDG_CONFIG_HOME=" + tree.Path("config")};
 }
 
-// Waits up to `seconds` for the child to end without reading its output;
-// -1 if it is still running.
-int EndsWithin(pid_t pid, int seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Whether `signal` is pending for the process `pid` as a whole, as a
+// signal sent with kill is until a thread takes it.
+bool Pending(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("ShdPnd:", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (signal - 1)) & 1;
   }
-  return -1;
+  return false;
 }
 
 // A terminating signal while output is paused (Ctrl-S) ends the run at
@@ -53,40 +52,29 @@ TEST(TerminalFaultsTest, SignalWhileOutputIsPausedEndsTheRun) {
     TempTree tree;
     tree.Folder("config");
     tree.File("config/Kelvora.Quelldrop");  // not the first run
-    // Big enough that the removal is still going on the fastest machine
-    // when the signal comes, half a second after the answer.
-    tree.Wide("w", 200, 1000);
+    // Far more than is removed in the moment between the first blocked
+    // write and the signal.
+    tree.Wide("w", 40, 1000);
     PtySession session;
     ASSERT_TRUE(session.Start({QD_TRACKER_FILE, QD_ADDON_FILE, tree.Path("w")},
                               Environment(tree)));
     ASSERT_TRUE(session.WaitFor("Are you sure you want to remove w?"))
         << session.Text();
-    session.Send("r");
-    ASSERT_TRUE(session.WaitFor("Removing")) << session.Text();
     session.Send("\x13");  // Ctrl-S: the terminal stops taking output
-    // Long enough for the window's drawing to fill what the terminal
-    // buffers and block on it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    session.Send("r");
+    // The progress window's first frame blocks on the paused terminal.
+    ASSERT_TRUE(qdtest::WaitUntil([&] { return qdtest::BlockedInWrite(session.Pid()); },
+                                  "a write blocked on the paused terminal"));
     ASSERT_EQ(::kill(session.Pid(), signal), 0);
     if (signal != SIGQUIT) {
-      // Sent again only once the first was taken (the removal stands
-      // still), or the two would be one pending signal.
-      long before = -1;
-      ASSERT_TRUE(WaitUntil(
-          [&] {
-            const long now = tree.Count("w");
-            return std::exchange(before, now) == now;
-          },
-          "the removal to stop"));
+      // Sent again only once the first was taken, or the two would be
+      // one pending signal.
+      ASSERT_TRUE(WaitUntil([&] { return !Pending(session.Pid(), signal); },
+                            "the first signal taken"));
       ASSERT_EQ(::kill(session.Pid(), signal), 0);
     }
-    const int status = EndsWithin(session.Pid(), 20);
-    if (status == -1) {
-      session.Send("\x11");  // Ctrl-Q, so the test can end
-      session.Wait();
-      FAIL() << "still running 20 s after the signal with output paused";
-    }
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    // Output stays paused: an end that needs the terminal never comes.
+    EXPECT_EQ(session.Wait(), 128 + signal);
     EXPECT_GT(tree.Count("w"), 0) << "the removal went on to the end";
   }
 }

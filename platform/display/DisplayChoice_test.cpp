@@ -2,6 +2,9 @@
 // child process, since the display is made once per process.
 #include "interface/Display.h"
 
+#include "ChildProcess.h"
+#include "Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -46,13 +49,9 @@ Outcome Select(const char* beDisplay, const char* x11) {
   }
   ::close(errors[1]);
   Outcome outcome;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(errors[0], buffer, sizeof buffer)) > 0)
-    outcome.stderrText.append(buffer, static_cast<size_t>(n));
-  ::close(errors[0]);
+  qdtest::ReadToEnd({errors[0]}, {&outcome.stderrText}, "the child's stderr");
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  qdtest::WaitChild(pid, &status, "the child that chose a display");
   if (WIFEXITED(status)) outcome.answer = WEXITSTATUS(status) - 1;
   return outcome;
 }

@@ -2,6 +2,8 @@
 // backend that records what it is asked to do.
 #include "display/DisplayLoop.h"
 
+#include "Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -83,7 +85,7 @@ TEST(DisplayLoopTest, AlertsWaitForTheBackendsAnswerAndEndWithTheDisplay) {
   AlertModel alert;
   alert.buttons = {"Cancel", "OK"};
   int32 first = -2, second = -2;
-  std::thread asking([&] {
+  qdtest::TestThread asking([&] {
     first = loop->RunAlert(alert);
     second = loop->RunAlert(alert);
   });
@@ -93,7 +95,7 @@ TEST(DisplayLoopTest, AlertsWaitForTheBackendsAnswerAndEndWithTheDisplay) {
   // The second is still asking when the display ends: the backend goes
   // with the display thread and dismisses it.
   loop.reset();
-  asking.join();
+  qdtest::JoinWithin(asking, "the alerts to be answered");
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, -1);
   EXPECT_TRUE(log.destroyed);

@@ -4,6 +4,8 @@
 
 #include "storage/TestTree.h"
 
+#include "Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -47,7 +49,7 @@ int InChild(const std::function<void()>& body) {
     ::_exit(0);
   }
   int status = -1;
-  ::waitpid(pid, &status, 0);
+  qdtest::WaitChild(pid, &status, "the child");
   return status;
 }
 
