@@ -3,7 +3,6 @@
 #include "support/SafeText.h"
 
 #include <Entry.h>
-#include <RunRecord.h>
 
 #include <sys/stat.h>
 
@@ -18,12 +17,11 @@ enum class Place { kGone, kThere, kUnknown };
 
 // Where the ref's entry stands now. A folder that is gone, or that is no
 // longer the one the ref was made in, holds nothing of the selection.
-Place Look(const entry_ref& ref, BEntry* entry) {
+Place Look(const entry_ref& ref, BEntry* entry, struct stat* st) {
   status_t status = entry->SetTo(&ref, false);
   if (status == B_ENTRY_NOT_FOUND) return Place::kGone;
   if (status != B_OK) return Place::kUnknown;
-  struct stat st;
-  status = entry->GetStat(&st);
+  status = entry->GetStat(st);
   if (status == B_ENTRY_NOT_FOUND) return Place::kGone;
   return status == B_OK ? Place::kThere : Place::kUnknown;
 }
@@ -51,13 +49,15 @@ std::string SignalName(int signal) {
 
 }  // namespace
 
-Outcome CheckOutcome(const Selection& selection, int stopSignal) {
+Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
+                     int stopSignal) {
   Outcome outcome;
   std::vector<std::string> named;
   size_t stayed = 0;
   for (const Selection::Selected& s : selection.Entries()) {
     BEntry entry;
-    Place place = Look(s.ref, &entry);
+    struct stat st;
+    Place place = Look(s.ref, &entry, &st);
     if (place == Place::kGone) continue;
     stayed++;
     std::string line = Printable(s.path);
@@ -65,8 +65,9 @@ Outcome CheckOutcome(const Selection& selection, int stopSignal) {
       line += ": cannot tell whether it is gone";
     } else {
       line += ": not removed";
-      if (int error = removal_failure_errno(entry); error != 0)
-        line += ": " + Reason(error);
+      int error = record.WhyStayed(st.st_dev, st.st_ino).error;
+      if (error == 0) error = record.WhyUnreachable(s.ref);
+      if (error != 0) line += ": " + Reason(error);
     }
     named.push_back(line);
   }
@@ -81,9 +82,10 @@ Outcome CheckOutcome(const Selection& selection, int stopSignal) {
   }
   if (stayed == 0) return outcome;
   outcome.status = 1;
-  if (count_removals_tried() == 0) {
+  if (record.RemovalsTried() == 0) {
     // The add-on removes only once the question was answered "yes".
-    outcome.lines.push_back(count_unanswered_alerts() > 0
+    outcome.lines.push_back(record.LastQuestion() ==
+                                    RunRecord::Question::kNobodyToAsk
                                 ? "nobody could answer the question (no "
                                   "display to ask on); nothing was removed"
                                 : "not confirmed; nothing was removed");

@@ -1,7 +1,9 @@
 // Outcome: how a removal run went, told from what is still on disk and
-// what the kits recorded (RunRecord.h), since the add-on reports nothing.
+// what the kits' hooks told the run's record, since the add-on reports
+// nothing.
 #pragma once
 
+#include "RunRecord.h"
 #include "Selection.h"
 
 #include <string>
@@ -22,4 +24,5 @@ struct Outcome {
 // why instead: nobody could answer the question, or it was declined.
 // `stopSignal`, when not 0, stopped the removal: a first line says so
 // and each selected entry still there is named after it.
-Outcome CheckOutcome(const Selection& selection, int stopSignal = 0);
+Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
+                     int stopSignal = 0);

@@ -140,3 +140,50 @@ TEST(TerminalFaultsTest, MemoryRunningOutIsReportedWithTheTerminalGivenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Memory, threads or descriptors used up before the question is asked:
+// under each limit the run either asks (and is answered Escape) or names
+// what failed on a line of its own; it never aborts, never removes, and
+// gives the terminal back. The limits sweep the points where the host,
+// the displays and their threads come to need what is left.
+TEST(TerminalFaultsTest, ResourcesUsedUpBeforeTheQuestionAreNamed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than any limit here";
+#else
+  std::vector<std::string> limits;
+  for (int megabytes = 20; megabytes <= 70; megabytes += 2)
+    limits.push_back("--as=" + std::to_string(megabytes * 1000000));
+  for (int descriptors = 6; descriptors <= 9; descriptors++)
+    limits.push_back("--nofile=" + std::to_string(descriptors));
+  for (const std::string& limit : limits) {
+    SCOPED_TRACE(limit);
+    TempTree tree;
+    tree.Folder("config");
+    tree.File("config/Kelvora.Quelldrop");  // not the first run
+    tree.File("f");
+    PtySession session;
+    ASSERT_TRUE(session.Start(
+        {"/usr/bin/prlimit", limit, QD_REPO_DIR "/quelldrop", "--", "f"},
+        {"BE_DISPLAY", "DISPLAY", "TERM=xterm",
+         "XDG_CONFIG_HOME=" + tree.Path("config")},
+        tree.Root()));
+    const bool asked = session.WaitFor("[ Remove ]");
+    if (asked) session.Send("\x1b");
+    EXPECT_EQ(session.Wait(), 1) << session.Text();
+    EXPECT_TRUE(session.ModesRestored());
+    EXPECT_TRUE(tree.Exists("f"));
+    const std::string text = session.Text();
+    EXPECT_EQ(text.find("terminate called"), std::string::npos) << text;
+    if (!asked) {
+      EXPECT_TRUE(text.find("quelldrop: cannot") != std::string::npos ||
+                  text.find("quelldrop: out of memory") != std::string::npos ||
+                  text.find("quelldrop: the display stopped") != std::string::npos)
+          << text;
+    }
+  }
+#endif
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "Integration.h"
 #include "Outcome.h"
+#include "RunRecord.h"
 #include "Selection.h"
 #include "support/SafeText.h"
 
@@ -127,6 +128,11 @@ int main(int argc, char** argv) {
 
   std::atexit(SayLastWords);
 
+  // Told by the kits' hooks of everything the run does. It lives to the
+  // very end: the add-on's window may still be at work after main.
+  RunRecord& record = *new RunRecord;
+  record.Install();
+
   // The invoking window's folder: ours. The add-on does not use it.
   AddOnCall call{addOn.ProcessRefs(), entry_ref(), selection.Message()};
   char cwd[4096];
@@ -148,7 +154,7 @@ int main(int argc, char** argv) {
     // The add-on's window may still be up: nothing of it is unloaded.
     gLastWords.push_back("out of memory: the removal stopped");
     if (line.tool.empty()) return 1;
-    Outcome outcome = CheckOutcome(selection);
+    Outcome outcome = CheckOutcome(selection, record);
     gLastWords.insert(gLastWords.end(), outcome.lines.begin(), outcome.lines.end());
     return 1;
   }
@@ -158,7 +164,7 @@ int main(int argc, char** argv) {
 
   // A removal command: its status and its last words say what is still
   // there, since the add-on tells no one.
-  Outcome outcome = CheckOutcome(selection, stopSignal);
+  Outcome outcome = CheckOutcome(selection, record, stopSignal);
   gLastWords = std::move(outcome.lines);
   return outcome.status;
 }

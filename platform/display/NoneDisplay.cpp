@@ -9,9 +9,6 @@
 #include "support/SafeText.h"
 #include "interface/WindowModel.h"
 
-#include <RunRecord.h>
-
-#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -42,8 +39,6 @@ std::string Describe(const AlertModel& alert) {
   return out;
 }
 
-std::atomic<int32> gUnanswered{0};
-
 class NoneDisplay final : public Display {
  public:
   void AddWindow(std::shared_ptr<WindowModel>) override {}
@@ -55,7 +50,6 @@ class NoneDisplay final : public Display {
     std::lock_guard<std::mutex> hold(writing);
     std::fwrite(lines.data(), 1, lines.size(), stderr);
     std::fflush(stderr);
-    gUnanswered.fetch_add(1, std::memory_order_relaxed);
     return -1;
   }
   void Beep() override {}
@@ -68,7 +62,3 @@ std::unique_ptr<Display> MakeNoneDisplay() {
 }
 
 }  // namespace BPrivate
-
-int32 count_unanswered_alerts() {
-  return BPrivate::gUnanswered.load(std::memory_order_relaxed);
-}

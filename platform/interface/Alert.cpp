@@ -30,7 +30,7 @@ int32 BAlert::Go() {
     // Nothing is under way while the question waits: a signal that
     // would stop the work ends the process instead.
     BPrivate::FatalSignals::EndingAtOnce asking;
-    chosen = BPrivate::TheDisplay().RunAlert(model);
+    chosen = BPrivate::RunAlertOnTheDisplay(model);
     if (chosen < -1 || chosen >= CountButtons()) chosen = -1;
   }
   delete this;

@@ -4,8 +4,8 @@
 #include <Directory.h>
 
 #include "storage/DirectoryHandle.h"
-#include "storage/RemovalRecord.h"
 #include "storage/StorageStop.h"
+#include "storage/TellObserver.h"
 
 #include <cerrno>
 
@@ -33,10 +33,13 @@ status_t BDirectory::SetTo(const BEntry* entry) {
     fStatus = B_ENTRY_NOT_FOUND;
     errno = ESTALE;
   }
-  // A folder that cannot be opened keeps what is inside it: noted for
-  // whoever asks why it stayed (errno is still the failed open's).
+  // A folder that cannot be opened keeps what is inside it (errno is
+  // still the failed open's).
   if (fStatus != B_OK)
-    BPrivate::NoteOpenFailure(*entry->fParent, entry->fName, errno);
+    BPrivate::TellObserver({.kind = BPrivate::StorageEvent::Kind::kNotOpened,
+                            .folder = entry->fParent->Fd(),
+                            .name = entry->fName,
+                            .error = errno});
   return fStatus;
 }
 
@@ -63,7 +66,9 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   if (status == B_OK) {
     status = fHandle->Next(entry->fName, &entry->fType);
     if (status != B_OK && status != B_ENTRY_NOT_FOUND)
-      BPrivate::NoteReadFailure(*fHandle, errno);
+      BPrivate::TellObserver({.kind = BPrivate::StorageEvent::Kind::kNotRead,
+                              .folder = fHandle->Fd(),
+                              .error = errno});
   }
   if (status != B_OK) {
     entry->Unset();

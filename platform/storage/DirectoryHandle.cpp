@@ -2,6 +2,7 @@
 
 #include "storage/FolderAnchor.h"
 #include "storage/MountRoot.h"
+#include "storage/StorageObserver.h"
 #include "support/ErrnoStatus.h"
 
 #include <Entry.h>
@@ -194,19 +195,28 @@ status_t DirectoryHandle::GetNode(dev_t* device, ino_t* node) const {
   return B_OK;
 }
 
-std::string DirectoryHandle::CurrentPath() const {
+std::string FolderPlace(int folder) {
   struct stat st;
-  if (::fstat(fFd.Get(), &st) != 0 || st.st_nlink == 0) return {};
+  if (::fstat(folder, &st) != 0 || st.st_nlink == 0) return {};
   // Linux names an open descriptor's place in /proc; that follows renames,
   // which a path remembered at open time would not. The kernel gives up
   // (ENAMETOOLONG) on places longer than a page.
   char link[32];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fFd.Get());
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
   char buffer[8192];
   ssize_t length = ::readlink(link, buffer, sizeof buffer);
   if (length > 0 && static_cast<size_t>(length) < sizeof buffer &&
       buffer[0] == '/')
     return std::string(buffer, static_cast<size_t>(length));
+  return {};
+}
+
+std::string DirectoryHandle::CurrentPath() const {
+  std::string place = FolderPlace(fFd.Get());
+  if (!place.empty()) return place;
+  // A removed folder has no place, remembered or not.
+  struct stat st;
+  if (::fstat(fFd.Get(), &st) != 0 || st.st_nlink == 0) return {};
   return fKnownPath;
 }
 

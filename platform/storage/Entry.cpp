@@ -6,8 +6,8 @@
 #include "storage/DirectoryHandle.h"
 #include "storage/FolderAnchor.h"
 #include "storage/MountRoot.h"
-#include "storage/RemovalRecord.h"
 #include "storage/StorageStop.h"
+#include "storage/TellObserver.h"
 #include "support/ErrnoStatus.h"
 
 #include <dirent.h>
@@ -60,8 +60,14 @@ status_t BEntry::SetTo(const entry_ref* ref, bool traverse) {
     return fStatus = B_BAD_VALUE;
   std::shared_ptr<BPrivate::DirectoryHandle> parent;
   if (status_t status = BPrivate::DirectoryHandle::OpenRefParent(*ref, &parent);
-      status != B_OK)
+      status != B_OK) {
+    // Not found: the entry's folder is gone, and the entry with it.
+    if (status != B_ENTRY_NOT_FOUND)
+      BPrivate::TellObserver({.kind = BPrivate::StorageEvent::Kind::kRefNotResolved,
+                              .ref = ref,
+                              .error = errno});
     return fStatus = status;
+  }
   // The leaf is not looked at: an entry may name what does not exist.
   fParent = std::move(parent);
   std::strcpy(fName, ref->name);
@@ -129,14 +135,22 @@ status_t BEntry::GetRef(entry_ref* ref) const {
 status_t BEntry::Remove() {
   if (fStatus != B_OK) return fStatus;
   if (BPrivate::StorageStopped()) return B_CANCELED;
-  BPrivate::NoteRemovalTried();
+  using Kind = BPrivate::StorageEvent::Kind;
+  const auto notRemoved = [this](int error) {
+    BPrivate::TellObserver({.kind = Kind::kNotRemoved,
+                            .folder = fParent->Fd(),
+                            .name = fName,
+                            .error = error});
+  };
+  BPrivate::TellObserver(
+      {.kind = Kind::kRemoving, .folder = fParent->Fd(), .name = fName});
   if (fPinned) {
     // Checked just before the removal: what is put in the entry's place
     // between the two calls would still go, a window no call closes.
     struct stat st;
     if (GetStat(&st) != B_OK) return B_ENTRY_NOT_FOUND;
     if (!IsPinnedNode(st.st_dev, st.st_ino)) {
-      BPrivate::NoteRemovalFailure(*fParent, fName, ESTALE);
+      notRemoved(ESTALE);
       return B_ENTRY_NOT_FOUND;
     }
   }
@@ -144,7 +158,7 @@ status_t BEntry::Remove() {
   int error = errno;
   // What a mount covers cannot go (EBUSY): say why, in the walk's words.
   if (error == EBUSY && IsMountRoot()) error = EXDEV;
-  BPrivate::NoteRemovalFailure(*fParent, fName, error);
+  notRemoved(error);
   return BPrivate::status_for_errno(error);
 }
 

@@ -8,6 +8,7 @@
 #include <GraphicsDefs.h>
 
 #include <string_view>
+#include <vector>
 
 namespace BPrivate {
 
@@ -54,6 +55,10 @@ class X11Painter {
   // Text from outside is drawn as Sanitize makes it.
   void DrawText(int x, int baseline, std::string_view text, rgb_color color);
   int TextWidth(std::string_view text) const;
+  // Where safe text may be cut without splitting what is drawn as one.
+  std::vector<size_t> TextCuts(std::string_view safe) const {
+    return fContext.Fonts().Cuts(safe);
+  }
   int Ascent() const;
   int Descent() const;
   int LineHeight() const { return Ascent() + Descent() + 2; }
