@@ -1,8 +1,8 @@
 #include "display/terminal/TerminalSignals.h"
 
 #include "display/WakeEvent.h"
-#include "display/WriteAll.h"
 #include "kernel/FatalSignals.h"
+#include "support/WriteAll.h"
 
 #include <fcntl.h>
 #include <unistd.h>
