@@ -100,8 +100,11 @@ class BEntry : public BStatable {
   // Copies the leaf name into a buffer of B_FILE_NAME_LENGTH bytes.
   status_t GetName(char* buffer) const;
   status_t GetRef(entry_ref* ref) const;
-  // Removes a file, a link or an empty directory (also one still open
-  // for iteration).
+  // unlinkat in the parent folder's descriptor, never through a link:
+  // AT_REMOVEDIR when the listing said folder, retried the other way
+  // when what stands there now is of the other kind. Linux lets a folder
+  // go while a descriptor of it is still being read, so a walk may
+  // remove a folder before closing its own iteration of it.
   status_t Remove();
 
   status_t GetStat(struct stat* st) const override;
