@@ -189,8 +189,12 @@ TEST_F(ActionsTest, FileManagerActionsByTheirExecLine) {
       {QD_DATADIR "/nemo/actions/quelldrop.nemo_action", "Nemo Action"},
       {QD_DATADIR "/kio/servicemenus/quelldrop.desktop",
        "Desktop Action removeNow"},
+      {QD_DATADIR "/kio/servicemenus/quelldrop-several.desktop",
+       "Desktop Action removeNow"},
       {QD_DATADIR "/file-manager/actions/quelldrop.desktop",
-       "X-Action-Profile local"},
+       "X-Action-Profile files"},
+      {QD_DATADIR "/file-manager/actions/quelldrop.desktop",
+       "X-Action-Profile several"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -247,12 +251,41 @@ TEST_F(ActionsTest, NautilusScriptAndThunarActionAfterIntegrate) {
       command = action.Child("command")->text;
   size_t at = command.find("%F");
   ASSERT_NE(at, std::string::npos) << command;
-  command.replace(at, 2, ThunarFiles(Selected()));
+  auto withFiles = [&](const std::vector<std::string>& paths) {
+    return std::string(command).replace(at, 2, ThunarFiles(paths));
+  };
   {
     PtySession session;
-    ASSERT_TRUE(session.Start({"/bin/sh", "-c", command}, Env(), tree.Path("home")));
+    ASSERT_TRUE(session.Start({"/bin/sh", "-c", withFiles(Selected())}, Env(),
+                              tree.Path("home")));
     Confirm(session);
     ExpectOnlyBystandersLeft();
+  }
+
+  // On a folder's empty background Thunar runs the action in that folder
+  // with the folder as the one path: nothing was selected, nothing goes.
+  for (const std::string& folder : {tree.Path("sel"), tree.Path("sel") + "/"}) {
+    SCOPED_TRACE(folder);
+    ChildResult background = RunChild({"/bin/sh", "-c", withFiles({folder})},
+                                      Env(), tree.Path("sel"));
+    EXPECT_EQ(background.status, 2);
+    EXPECT_NE(background.err.find("no PATH given"), std::string::npos)
+        << background.err;
+    EXPECT_TRUE(tree.Exists("sel/keep"));
+  }
+  // A folder selected on its own runs in the folder that holds it.
+  MakeSelection();
+  {
+    PtySession session;
+    ASSERT_TRUE(session.Start({"/bin/sh", "-c", withFiles({tree.Path("sel/dir with -x")})},
+                              Env(), tree.Path("sel")));
+    ASSERT_TRUE(session.WaitFor("Are you sure you want to remove dir with -x?"))
+        << session.Text();
+    session.Send("r");
+    ASSERT_TRUE(session.WaitForClose()) << session.Text();
+    EXPECT_EQ(session.Wait(), 0) << session.Text();
+    EXPECT_FALSE(tree.Exists("sel/dir with -x"));
+    EXPECT_TRUE(tree.Exists("sel/keep"));
   }
 }
 

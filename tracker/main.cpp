@@ -72,12 +72,14 @@ int Fail(const std::string& line) {
 
 // --integrate [--remove]: what each file manager's step did goes to
 // standard output, a step that could not be done to standard error; the
-// status is 1 when one could not.
+// status is 1 when one could not. Taking the hooks out needs no command
+// to run, so it works also where the tool cannot be found.
 int RunIntegration(const CommandLine& line) {
   IntegrationPlaces places;
   std::string command, error;
   if (!IntegrationPlaces::ForUser(&places, &error) ||
-      !FindToolCommand(line.tool, &command, &error)) {
+      (!line.removeIntegration &&
+       !FindToolCommand(line.tool, &command, &error))) {
     Say(error);
     return 1;
   }
