@@ -12,7 +12,9 @@
 
 #include <Entry.h>
 #include <OS.h>
+#include <StopSignals.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,6 +141,10 @@ int main(int argc, char** argv) {
   if (getcwd(cwd, sizeof cwd) != nullptr)
     get_ref_for_path(cwd, &call.directory);
 
+  // Interrupting a removal stops it rather than the process, so that what
+  // stayed is still told; a second interrupt ends the process at once.
+  stop_storage_on_signals({SIGINT, SIGTERM, SIGHUP});
+
   thread_id thread = SpawnAddOnThread(RunAddOn, "add-on call", &call);
   if (thread < 0) {
     Say("cannot start the add-on's thread");
@@ -155,11 +161,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   addOn.Unload();
-  if (line.tool.empty()) return 0;
+  const int stopSignal = storage_stop_signal();
+  if (line.tool.empty()) return stopSignal != 0 ? 128 + stopSignal : 0;
 
   // A removal command: its status and its last words say what is still
   // there, since the add-on tells no one.
-  Outcome outcome = CheckOutcome(selection, record);
+  Outcome outcome = CheckOutcome(selection, record, stopSignal);
   gLastWords = std::move(outcome.lines);
   return outcome.status;
 }

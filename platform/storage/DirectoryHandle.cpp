@@ -1,6 +1,7 @@
 #include "storage/DirectoryHandle.h"
 
 #include "storage/FolderAnchor.h"
+#include "storage/MountRoot.h"
 #include "storage/StorageObserver.h"
 #include "support/ErrnoStatus.h"
 
@@ -46,6 +47,12 @@ status_t DirectoryHandle::OpenAt(const DirectoryHandle& parent,
     // O_NOFOLLOW on a final link gives ELOOP, with O_DIRECTORY ENOTDIR:
     // either way the entry is not a folder we may enter.
     return errno == ELOOP ? B_NOT_A_DIRECTORY : status_for_last_errno();
+  }
+  // Asked of what was opened, so no swap after the check can slip
+  // another mount in; the descriptor itself reads nothing yet.
+  if (IsMountRoot(fd.Get(), "", parent.Fd())) {
+    errno = EXDEV;
+    return B_CROSS_DEVICE_LINK;
   }
   *handle = std::make_shared<DirectoryHandle>(std::move(fd));
   return B_OK;
