@@ -10,6 +10,7 @@
 #include "support/SafeText.h"
 #include "display/Displays.h"
 #include "display/DisplayObserver.h"
+#include "support/Timeline.h"
 
 #include <atomic>
 #include <cerrno>
@@ -107,6 +108,7 @@ struct Holder {
     current.store(late, std::memory_order_release);
     kind.store(DisplayKind::kNone);
     owned.reset();
+    NoteLandmark("display closed");
   }
 };
 
@@ -127,7 +129,10 @@ Display& TheDisplay() {
   if (Display* display = holder.current.load(std::memory_order_acquire))
     return *display;
   std::lock_guard<std::mutex> hold(holder.lock);
-  if (holder.owned == nullptr) holder.Take(Choose());
+  if (holder.owned == nullptr) {
+    holder.Take(Choose());
+    NoteLandmark("display opened");
+  }
   return *holder.owned;
 }
 

@@ -1,6 +1,7 @@
 #include "display/DisplayLoop.h"
 
 #include "display/Displays.h"
+#include "support/Timeline.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -200,9 +201,12 @@ int32 DisplayLoop::RunAlert(const AlertModel& alert) {
   request.kind = DisplayRequest::kAlert;
   request.alert = alert;
   std::future<int32> answer = request.answer.get_future();
+  NoteLandmark("alert asked");
   // A refused push (the display stopping) has answered -1 already.
   Push(std::move(request));
-  return answer.get();
+  const int32 chosen = answer.get();
+  NoteLandmark("alert answered");
+  return chosen;
 }
 
 void DisplayLoop::Beep() {

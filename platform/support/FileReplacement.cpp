@@ -163,8 +163,11 @@ status_t FileReplacement::Commit() {
     return status;
   }
   fTemporary.clear();
-  // The rename itself is durable only once the folder is.
-  if (::fsync(fFolder.Get()) != 0) return status_for_last_errno();
+  // The folder is not synced: the rename is atomic without it, and a
+  // crash before the kernel writes the folder can only undo the rename,
+  // which leaves the old version whole (and the temporary beside it).
+  // The file's own fsync is what the atomicity needs: without it the new
+  // name could survive a crash before the data did, an empty file.
   return B_OK;
 }
 

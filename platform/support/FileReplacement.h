@@ -46,9 +46,10 @@ class FileReplacement {
   // The temporary's descriptor, for reading and writing the new version.
   int Fd() const { return fFile.Get(); }
 
-  // Puts the new version in place: fsync, rename over the old file, fsync
-  // of the folder. A failure before the rename removes the temporary and
-  // leaves the old file as it was.
+  // Puts the new version in place: fsync, then rename over the old file.
+  // A failure before the rename removes the temporary and leaves the old
+  // file as it was. A crash soon after may still bring the old version
+  // back, whole: the folder is left for the kernel to write.
   status_t Commit();
   // Removes the temporary; the old file stays as it was.
   void Abandon();
