@@ -43,7 +43,7 @@ Chosen OpenNamed(const std::string& name) {
   } else if (name == "terminal") {
     chosen = {OpenTerminalDisplay(&error), DisplayKind::kTerminal};
   } else {
-    Complain("unknown BE_DISPLAY \"" + Sanitize(name) +
+    Complain("unknown BE_DISPLAY \"" + Printable(name) +
              "\" (use x11, terminal or none); no display");
     return None();
   }
@@ -121,7 +121,7 @@ Holder& TheHolder() {
 
 std::string ErrorPrefix() {
   const char* name = program_invocation_short_name;
-  return Sanitize(name != nullptr && *name != '\0' ? name : "be") + ": ";
+  return Printable(name != nullptr && *name != '\0' ? name : "be") + ": ";
 }
 
 Display& TheDisplay() {
