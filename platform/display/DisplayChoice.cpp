@@ -9,6 +9,8 @@
 
 #include "support/SafeText.h"
 #include "display/Displays.h"
+#include "display/DisplayObserver.h"
+#include "support/Timeline.h"
 
 #include <atomic>
 #include <cerrno>
@@ -23,45 +25,80 @@ void Complain(const std::string& line) {
   std::fprintf(stderr, "%s%s\n", ErrorPrefix().c_str(), line.c_str());
 }
 
+struct Chosen {
+  std::unique_ptr<Display> display;
+  DisplayKind kind;
+};
+
+Chosen None() { return {MakeNoneDisplay(), DisplayKind::kNone}; }
+
 // Opens the display named `name`; on failure a line on standard error and
 // the none display.
-std::unique_ptr<Display> OpenNamed(const std::string& name) {
+Chosen OpenNamed(const std::string& name) {
   std::string error;
-  std::unique_ptr<Display> display;
-  if (name == "none") return MakeNoneDisplay();
+  Chosen chosen;
+  if (name == "none") return None();
   if (name == "x11") {
-    display = OpenX11Display(&error);
+    chosen = {OpenX11Display(&error), DisplayKind::kX11};
   } else if (name == "terminal") {
-    display = OpenTerminalDisplay(&error);
+    chosen = {OpenTerminalDisplay(&error), DisplayKind::kTerminal};
   } else {
-    Complain("unknown BE_DISPLAY \"" + Sanitize(name) +
+    Complain("unknown BE_DISPLAY \"" + Printable(name) +
              "\" (use x11, terminal or none); no display");
-    return MakeNoneDisplay();
+    return None();
   }
-  if (display == nullptr) {
+  if (chosen.display == nullptr) {
     Complain("cannot open the " + name + " display: " + error);
-    return MakeNoneDisplay();
+    return None();
   }
-  return display;
+  return chosen;
 }
 
-std::unique_ptr<Display> Choose() {
+const char* Named() {
   const char* named = std::getenv("BE_DISPLAY");
-  if (named != nullptr && *named != '\0') return OpenNamed(named);
-  std::string ignored;
-  const char* x = std::getenv("DISPLAY");
-  if (x != nullptr && *x != '\0') {
-    if (auto display = OpenX11Display(&ignored)) return display;
-  }
-  // The terminal display opens exactly when /dev/tty does.
-  if (auto display = OpenTerminalDisplay(&ignored)) return display;
-  return MakeNoneDisplay();
+  return named != nullptr && *named != '\0' ? named : nullptr;
 }
+
+// Unset BE_DISPLAY: X11 when DISPLAY names a server that answers. A
+// display that is not there is passed over in silence; one that is there
+// but fails (a server that does not answer, resources used up) is named.
+Chosen TryX11() {
+  const char* x = std::getenv("DISPLAY");
+  if (x == nullptr || *x == '\0') return {nullptr, DisplayKind::kX11};
+  std::string error;
+  bool fault = false;
+  Chosen chosen{OpenX11Display(&error, &fault), DisplayKind::kX11};
+  if (chosen.display == nullptr && fault)
+    Complain("cannot open the x11 display: " + error);
+  return chosen;
+}
+
+Chosen Choose() {
+  if (const char* named = Named()) return OpenNamed(named);
+  if (Chosen x11 = TryX11(); x11.display != nullptr) return x11;
+  // The terminal display opens exactly when /dev/tty does.
+  std::string error;
+  bool fault = false;
+  if (auto display = OpenTerminalDisplay(&error, &fault))
+    return {std::move(display), DisplayKind::kTerminal};
+  if (fault) Complain("cannot open the terminal display: " + error);
+  return None();
+}
+
+std::atomic<DisplayObserver*> gObserver{nullptr};
 
 struct Holder {
   std::mutex lock;
   std::unique_ptr<Display> owned;
   std::atomic<Display*> current{nullptr};
+  std::atomic<DisplayKind> kind{DisplayKind::kNone};  // of `current`
+
+  // Under `lock`.
+  void Take(Chosen chosen) {
+    owned = std::move(chosen.display);
+    kind.store(chosen.kind);
+    current.store(owned.get(), std::memory_order_release);
+  }
 
   ~Holder() {
     // Late callers (threads still running at exit) get a display that
@@ -69,7 +106,9 @@ struct Holder {
     static Display* const late = MakeNoneDisplay().release();
     std::lock_guard<std::mutex> hold(lock);
     current.store(late, std::memory_order_release);
+    kind.store(DisplayKind::kNone);
     owned.reset();
+    NoteLandmark("display closed");
   }
 };
 
@@ -82,7 +121,7 @@ Holder& TheHolder() {
 
 std::string ErrorPrefix() {
   const char* name = program_invocation_short_name;
-  return Sanitize(name != nullptr && *name != '\0' ? name : "be") + ": ";
+  return Printable(name != nullptr && *name != '\0' ? name : "be") + ": ";
 }
 
 Display& TheDisplay() {
@@ -91,8 +130,8 @@ Display& TheDisplay() {
     return *display;
   std::lock_guard<std::mutex> hold(holder.lock);
   if (holder.owned == nullptr) {
-    holder.owned = Choose();
-    holder.current.store(holder.owned.get(), std::memory_order_release);
+    holder.Take(Choose());
+    NoteLandmark("display opened");
   }
   return *holder.owned;
 }
@@ -101,9 +140,44 @@ std::unique_ptr<Display> SetDisplay(std::unique_ptr<Display> display) {
   Holder& holder = TheHolder();
   std::lock_guard<std::mutex> hold(holder.lock);
   std::unique_ptr<Display> previous = std::move(holder.owned);
-  holder.owned = std::move(display);
-  holder.current.store(holder.owned.get(), std::memory_order_release);
+  holder.Take({std::move(display), DisplayKind::kOther});
   return previous;
+}
+
+int32 RunAlertOnTheDisplay(const AlertModel& alert) {
+  const int32 answer = TheDisplay().RunAlert(alert);
+  if (DisplayObserver* observer = gObserver.load(std::memory_order_acquire)) {
+    observer->AlertAnswered({TheHolder().kind.load(),
+                             static_cast<int32>(alert.buttons.size()),
+                             answer});
+  }
+  return answer;
+}
+
+void SetDisplayObserver(DisplayObserver* observer) {
+  gObserver.store(observer, std::memory_order_release);
+}
+
+DisplayKind CurrentDisplayKind() {
+  Holder& holder = TheHolder();
+  std::lock_guard<std::mutex> hold(holder.lock);
+  if (holder.owned != nullptr) return holder.kind;
+  const char* named = Named();
+  if (named != nullptr) {
+    const std::string name = named;
+    if (name == "x11") {
+      holder.Take(OpenNamed(name));
+      return holder.kind;
+    }
+    return name == "terminal" ? DisplayKind::kTerminal : DisplayKind::kNone;
+  }
+  // The X11 display that would be chosen is opened and kept; the
+  // terminal is only guessed at, never taken over.
+  if (Chosen x11 = TryX11(); x11.display != nullptr) {
+    holder.Take(std::move(x11));
+    return holder.kind;
+  }
+  return DisplayKind::kTerminal;
 }
 
 }  // namespace BPrivate

@@ -8,9 +8,15 @@
 
 namespace BPrivate {
 
-// Each returns null and sets `error` to one line when it cannot open.
-std::unique_ptr<Display> OpenX11Display(std::string* error);
-std::unique_ptr<Display> OpenTerminalDisplay(std::string* error);
+// Each returns null and sets `error` to one line when it cannot open,
+// and `fault` to whether that is a fault (a server that does not answer,
+// threads, memory or descriptors used up) rather than the display's mere
+// absence here (no X server, no terminal): a fault is worth saying even
+// where nobody asked for that display by name.
+std::unique_ptr<Display> OpenX11Display(std::string* error,
+                                        bool* fault = nullptr);
+std::unique_ptr<Display> OpenTerminalDisplay(std::string* error,
+                                             bool* fault = nullptr);
 std::unique_ptr<Display> MakeNoneDisplay();
 
 // What the displays' lines on standard error start with: the program's

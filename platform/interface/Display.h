@@ -48,6 +48,10 @@ class Display {
 // opened prints one line on standard error and falls back to none.
 Display& TheDisplay();
 
+// Runs `alert` on the process's display and tells the host's observer
+// (display/DisplayObserver.h) how it was answered.
+int32 RunAlertOnTheDisplay(const AlertModel& alert);
+
 // Replaces the process's display (tests). Returns the previous one.
 std::unique_ptr<Display> SetDisplay(std::unique_ptr<Display> display);
 

@@ -2,7 +2,7 @@
 
 #include "display/terminal/TerminalSignals.h"
 #include "display/terminal/TerminalText.h"
-#include "display/WriteAll.h"
+#include "support/WriteAll.h"
 
 #include <cerrno>
 #include <sys/ioctl.h>
@@ -185,6 +185,7 @@ std::string TerminalScreen::Render(const std::string& line) const {
   return out;
 }
 
+// A terminal that fails a write has gone away: nobody is left to tell.
 void TerminalScreen::Write(const std::string& bytes) { WriteAll(fTty, bytes); }
 
 }  // namespace BPrivate

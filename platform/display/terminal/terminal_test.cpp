@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -150,18 +151,22 @@ TEST(TerminalAlertTest, NamesHoldingEscapeSequencesAreDrawnHarmlessly) {
   }
 }
 
-TEST(TerminalAlertTest, SigtermDuringAnAlertGivesTheTerminalBack) {
-  const AlertModel alert = Alert({"Cancel", "Replace"});
-  PtySession child;
-  ASSERT_TRUE(child.Fork([&] { return AlertChild(alert); }));
-  ASSERT_TRUE(child.WaitForRaw(kHint));
-  EXPECT_FALSE(child.ModesRestored());  // raw while asking
-  ASSERT_EQ(::kill(child.Pid(), SIGTERM), 0);
-  const int status = child.Wait();
-  EXPECT_EQ(status, 128 + SIGTERM) << "ended by SIGTERM";
-  EXPECT_TRUE(child.ModesRestored());
-  const std::string& screen = child.Raw();
-  EXPECT_GT(screen.rfind("\x1b[?25h"), screen.rfind("\x1b[?25l"));
+// Any signal that ends the process, not only those a shell sends.
+TEST(TerminalAlertTest, AnEndingSignalDuringAnAlertGivesTheTerminalBack) {
+  for (int signal : {SIGTERM, SIGUSR1, SIGALRM, SIGRTMIN}) {
+    SCOPED_TRACE(strsignal(signal));
+    const AlertModel alert = Alert({"Cancel", "Replace"});
+    PtySession child;
+    ASSERT_TRUE(child.Fork([&] { return AlertChild(alert); }));
+    ASSERT_TRUE(child.WaitForRaw(kHint));
+    EXPECT_FALSE(child.ModesRestored());  // raw while asking
+    ASSERT_EQ(::kill(child.Pid(), signal), 0);
+    const int status = child.Wait();
+    EXPECT_EQ(status, 128 + signal) << "ended by the signal";
+    EXPECT_TRUE(child.ModesRestored());
+    const std::string& screen = child.Raw();
+    EXPECT_GT(screen.rfind("\x1b[?25h"), screen.rfind("\x1b[?25l"));
+  }
 }
 
 // Plays the shell: runs the alert in a foreground job of its own (a

@@ -19,6 +19,8 @@
 
 #include <SupportDefs.h>
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -27,11 +29,13 @@ namespace BPrivate {
 class FileReplacement {
  public:
   // Prepares the replacement of `path`. `create`: a missing file may be
-  // made (B_ENTRY_NOT_FOUND otherwise). `openFlags` are O_WRONLY or
+  // made (B_ENTRY_NOT_FOUND otherwise), with the permission bits
+  // `newMode` less the umask. `openFlags` are O_WRONLY or
   // O_RDWR for the temporary. B_NOT_ALLOWED for a link or hard link the
   // rules above refuse, B_IS_A_DIRECTORY and B_BAD_VALUE for what is no
   // regular file, the access error for a file the user may not write.
-  static status_t Begin(const char* path, bool create, int openFlags,
+  static status_t Begin(const char* path, bool create, mode_t newMode,
+                        int openFlags,
                         std::unique_ptr<FileReplacement>* replacement);
 
   FileReplacement(const FileReplacement&) = delete;
@@ -42,9 +46,10 @@ class FileReplacement {
   // The temporary's descriptor, for reading and writing the new version.
   int Fd() const { return fFile.Get(); }
 
-  // Puts the new version in place: fsync, rename over the old file, fsync
-  // of the folder. A failure before the rename removes the temporary and
-  // leaves the old file as it was.
+  // Puts the new version in place: fsync, then rename over the old file.
+  // A failure before the rename removes the temporary and leaves the old
+  // file as it was. A crash soon after may still bring the old version
+  // back, whole: the folder is left for the kernel to write.
   status_t Commit();
   // Removes the temporary; the old file stays as it was.
   void Abandon();

@@ -1,4 +1,4 @@
-#include "storage/FileReplacement.h"
+#include "support/FileReplacement.h"
 
 #include "support/ErrnoStatus.h"
 
@@ -66,7 +66,8 @@ FileReplacement::FileReplacement(UniqueFd folder, std::string leaf)
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
-status_t FileReplacement::Begin(const char* path, bool create, int openFlags,
+status_t FileReplacement::Begin(const char* path, bool create, mode_t newMode,
+                                int openFlags,
                                 std::unique_ptr<FileReplacement>* replacement) {
   if (!path || !*path || !replacement) return B_BAD_VALUE;
   std::string folderPath;
@@ -125,7 +126,7 @@ status_t FileReplacement::Begin(const char* path, bool create, int openFlags,
       new FileReplacement(std::move(folder), leaf));
   // Hidden, beside the file, short enough for any leaf.
   const std::string stem = "." + leaf.substr(0, 200) + ".";
-  const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
+  const mode_t mode = exists ? (st.st_mode & 07777) : newMode;
   for (int attempt = 0; attempt < 16 && !made->fFile.IsValid(); ++attempt) {
     std::string name = stem + UniqueSuffix();
     made->fFile.Reset(::openat(made->fFolder.Get(), name.c_str(),
@@ -162,8 +163,11 @@ status_t FileReplacement::Commit() {
     return status;
   }
   fTemporary.clear();
-  // The rename itself is durable only once the folder is.
-  if (::fsync(fFolder.Get()) != 0) return status_for_last_errno();
+  // The folder is not synced: the rename is atomic without it, and a
+  // crash before the kernel writes the folder can only undo the rename,
+  // which leaves the old version whole (and the temporary beside it).
+  // The file's own fsync is what the atomicity needs: without it the new
+  // name could survive a crash before the data did, an empty file.
   return B_OK;
 }
 
