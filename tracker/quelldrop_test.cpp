@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -281,6 +282,28 @@ TEST_F(QuelldropTerminalTest, TimelineHasEveryLandmarkOnceInOrder) {
       "file replacement begun", "file written", "file replaced",
       "looper ended Quelldrop", "display closed"};
   EXPECT_EQ(names, expected);
+}
+
+// The X11 display's libraries are loaded only for an X11 display: on the
+// terminal the loader never maps them (its own log of the files it loads
+// says so).
+TEST_F(QuelldropTerminalTest, TerminalRunLoadsNoX11Library) {
+  tree.File("config/Kelvora.Quelldrop");
+  tree.File("x");
+  tree.Folder("loads");
+  PtySession session;
+  Start(session, {"x"},
+        {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + tree.Path("loads/log")});
+  ASSERT_TRUE(session.WaitFor("remove x?")) << session.Text();
+  session.Send("r");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_FALSE(tree.Exists("x"));
+  std::string loads;
+  for (const auto& log : std::filesystem::directory_iterator(tree.Path("loads")))
+    loads += qdtest::ReadFile(log.path());
+  EXPECT_NE(loads.find("libbe.so"), std::string::npos) << "no log of the loads";
+  for (const char* library : {"libbe-x11.so", "libX11.so", "libXft.so"})
+    EXPECT_EQ(loads.find(library), std::string::npos) << library;
 }
 
 TEST_F(QuelldropTerminalTest, BadPathIsRefusedAndNothingElseRemoved) {
