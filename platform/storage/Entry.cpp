@@ -174,6 +174,7 @@ status_t BEntry::GetStat(struct stat* st) const {
 bool BEntry::IsDirectory() const {
   if (fStatus != B_OK) return false;
   if (fType != DT_UNKNOWN) return fType == DT_DIR;
+  if (!fPin) return BStatable::IsDirectory();
   struct stat st;
   return GetStat(&st) == B_OK && S_ISDIR(st.st_mode) &&
          IsPinnedNode(st.st_dev, st.st_ino);
