@@ -53,7 +53,7 @@ status_t RunAddOn(void* data) {
 std::string gProgram = "be-tracker";
 
 void Say(const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", gProgram.c_str(), line.c_str());
+  std::fprintf(stderr, "%s: %s\n", Printable(gProgram).c_str(), line.c_str());
 }
 
 // What a removal command says once the run is over. The terminal display
@@ -82,7 +82,7 @@ int RunIntegration(const CommandLine& line) {
   if (!IntegrationPlaces::ForUser(&places, &error) ||
       (!line.removeIntegration &&
        !FindToolCommand(line.tool, &command, &error))) {
-    Say(error);
+    Say(Printable(error));
     return 1;
   }
   bool ok = true;

@@ -10,6 +10,7 @@
 #include "support/SafeText.h"
 #include "display/Displays.h"
 #include "display/DisplayObserver.h"
+#include "support/Timeline.h"
 
 #include <atomic>
 #include <cerrno>
@@ -42,7 +43,7 @@ Chosen OpenNamed(const std::string& name) {
   } else if (name == "terminal") {
     chosen = {OpenTerminalDisplay(&error), DisplayKind::kTerminal};
   } else {
-    Complain("unknown BE_DISPLAY \"" + Sanitize(name) +
+    Complain("unknown BE_DISPLAY \"" + Printable(name) +
              "\" (use x11, terminal or none); no display");
     return None();
   }
@@ -107,6 +108,7 @@ struct Holder {
     current.store(late, std::memory_order_release);
     kind.store(DisplayKind::kNone);
     owned.reset();
+    NoteLandmark("display closed");
   }
 };
 
@@ -119,7 +121,7 @@ Holder& TheHolder() {
 
 std::string ErrorPrefix() {
   const char* name = program_invocation_short_name;
-  return Sanitize(name != nullptr && *name != '\0' ? name : "be") + ": ";
+  return Printable(name != nullptr && *name != '\0' ? name : "be") + ": ";
 }
 
 Display& TheDisplay() {
@@ -127,7 +129,10 @@ Display& TheDisplay() {
   if (Display* display = holder.current.load(std::memory_order_acquire))
     return *display;
   std::lock_guard<std::mutex> hold(holder.lock);
-  if (holder.owned == nullptr) holder.Take(Choose());
+  if (holder.owned == nullptr) {
+    holder.Take(Choose());
+    NoteLandmark("display opened");
+  }
   return *holder.owned;
 }
 

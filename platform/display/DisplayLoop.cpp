@@ -1,6 +1,7 @@
 #include "display/DisplayLoop.h"
 
 #include "display/Displays.h"
+#include "support/Timeline.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -42,6 +43,11 @@ class Runner {
       }
       inputReady = fds[1].fd >= 0 && fds[1].revents != 0;
     }
+    // A change told just before the stop (a window closed as the
+    // program ends) is still drawn: a terminal of plain lines writes a
+    // window's last state only then.
+    if (!fChanged.empty()) DrawFrame();
+    fBackend.Flush();
   }
 
  private:
@@ -200,9 +206,12 @@ int32 DisplayLoop::RunAlert(const AlertModel& alert) {
   request.kind = DisplayRequest::kAlert;
   request.alert = alert;
   std::future<int32> answer = request.answer.get_future();
+  NoteLandmark("alert asked");
   // A refused push (the display stopping) has answered -1 already.
   Push(std::move(request));
-  return answer.get();
+  const int32 chosen = answer.get();
+  NoteLandmark("alert answered");
+  return chosen;
 }
 
 void DisplayLoop::Beep() {

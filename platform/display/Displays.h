@@ -13,6 +13,8 @@ namespace BPrivate {
 // threads, memory or descriptors used up) rather than the display's mere
 // absence here (no X server, no terminal): a fault is worth saying even
 // where nobody asked for that display by name.
+// The X11 display is loaded from libbe-x11.so beside libbe the first
+// time it is opened (X11Module.cpp).
 std::unique_ptr<Display> OpenX11Display(std::string* error,
                                         bool* fault = nullptr);
 std::unique_ptr<Display> OpenTerminalDisplay(std::string* error,
@@ -23,5 +25,10 @@ std::unique_ptr<Display> MakeNoneDisplay();
 // name as the C library keeps it (program_invocation_short_name), which a
 // host may set to the name it runs under, then ": ".
 std::string ErrorPrefix();
+
+// The X11 module's one entry, looked up by this name: OpenX11Display's
+// work, the display released to the caller.
+inline constexpr char kX11ModuleEntry[] = "be_open_x11_display";
+extern "C" Display* be_open_x11_display(std::string* error, bool* fault);
 
 }  // namespace BPrivate

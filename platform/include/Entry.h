@@ -115,11 +115,15 @@ class BEntry : public BStatable {
   // Copies the leaf name into a buffer of B_FILE_NAME_LENGTH bytes.
   status_t GetName(char* buffer) const;
   status_t GetRef(entry_ref* ref) const;
-  // Removes a file, a link or an empty directory (also one still open
-  // for iteration). An entry set from a pinned ref whose name no longer
-  // holds the pinned node is left alone: B_ENTRY_NOT_FOUND, and when
-  // another node stands there, the failure is noted as ESTALE. Once the storage kit's
-  // work was stopped (StopSignals.h), nothing is removed: B_CANCELED.
+  // unlinkat in the parent folder's descriptor, never through a link:
+  // AT_REMOVEDIR when the listing said folder, retried the other way
+  // when what stands there now is of the other kind. Linux lets a folder
+  // go while a descriptor of it is still being read, so a walk may
+  // remove a folder before closing its own iteration of it. An entry set
+  // from a pinned ref whose name no longer holds the pinned node is left
+  // alone: B_ENTRY_NOT_FOUND, and when another node stands there, the
+  // failure is noted as ESTALE. Once the storage kit's work was stopped
+  // (StopSignals.h), nothing is removed: B_CANCELED.
   status_t Remove();
   // True when the entry is the root of a mount (another file system, or
   // a bind mount of any folder or file), which no walk enters.

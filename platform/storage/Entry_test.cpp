@@ -81,8 +81,10 @@ TEST(EntryTest, KindsOfEntries) {
   }
 }
 
-// A link to a folder is removed as the link; its folder stays whole. A
-// link inside the tree that points at its own folder makes no loop.
+// Entries are typed with lstat semantics and folders opened O_NOFOLLOW:
+// a link to a folder counts as one entry and its target keeps its
+// contents, and links to ".", ".." and outside the tree, which would
+// loop or escape a walk that followed them, are each one entry too.
 TEST(EntryTest, LinksAreNeverFollowed) {
   TempDir tmp;
   MakeTarget(tmp);

@@ -3,6 +3,7 @@
 
 #include "support/ErrnoStatus.h"
 #include "support/FileReplacement.h"
+#include "support/Timeline.h"
 #include "support/UniqueFd.h"
 #include "support/WriteAll.h"
 
@@ -39,6 +40,7 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
   }
   if ((openMode & B_ERASE_FILE) && (flags & (O_WRONLY | O_RDWR)) &&
       !(openMode & (B_FAIL_IF_EXISTS | B_OPEN_AT_END))) {
+    BPrivate::NoteLandmark("file replacement begun");
     if (status_t status = BPrivate::FileReplacement::Begin(
             path, (openMode & B_CREATE_FILE) != 0, 0644, flags & O_ACCMODE,
             &fReplacement);
@@ -73,7 +75,11 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
 void BFile::Unset() {
   if (fReplacement) {
     // Nobody hears how a commit went: a failed one keeps the old file.
-    if (fStatus == B_OK && !fWriteFailed) fReplacement->Commit();
+    if (fStatus == B_OK && !fWriteFailed) {
+      BPrivate::NoteLandmark("file written");
+      fReplacement->Commit();
+      BPrivate::NoteLandmark("file replaced");
+    }
     fReplacement.reset();
   } else if (fFd >= 0) {
     ::close(fFd);

@@ -191,11 +191,7 @@ void X11Backend::DropAnsweredAlerts() {
   }
 }
 
-std::unique_ptr<Display> OpenX11Display(std::string* error, bool* fault) {
-  std::string ignoredError;
-  bool ignoredFault;
-  if (error == nullptr) error = &ignoredError;
-  if (fault == nullptr) fault = &ignoredFault;
+extern "C" Display* be_open_x11_display(std::string* error, bool* fault) {
   *fault = true;
   std::unique_ptr<DisplayLoop> loop = DisplayLoop::Make(60, error);
   if (loop == nullptr) return nullptr;
@@ -203,7 +199,7 @@ std::unique_ptr<Display> OpenX11Display(std::string* error, bool* fault) {
   if (context == nullptr) return nullptr;
   if (!loop->Start(std::make_unique<X11Backend>(std::move(context)), error))
     return nullptr;
-  return loop;
+  return loop.release();
 }
 
 }  // namespace BPrivate
