@@ -169,7 +169,7 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
 
 std::vector<Scenario> Scenarios() {
   const std::string name255(255, 'x');
-  return {
+  std::vector<Scenario> scenarios = {
       {"a folder that cannot be listed keeps what it holds",
        [](TempTree& t) {
          t.Folder("locked");
@@ -394,52 +394,29 @@ std::vector<Scenario> Scenarios() {
              t.File("dir/stranger");
            },
        .says = {"dir: not removed: changed since it was selected"}},
-      {.what = "SIGINT during the removal stops it and names what stayed",
-       .setUp =
-           [](TempTree& t) {
-             t.Wide("big", 40, 1000);
-             t.File("later");
-           },
-       .selected = {"big", "later"},
-       .status = 128 + SIGINT,
-       .check =
-           [](TempTree& t) {
-             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
-             EXPECT_TRUE(t.Exists("later"));
-           },
-       .says = {"stopped by SIGINT; nothing more was removed", "big: not removed", "later: not removed"},
-       .signal = SIGINT},
-      {.what = "SIGTERM during the removal stops it and names what stayed",
-       .setUp =
-           [](TempTree& t) {
-             t.Wide("big", 40, 1000);
-             t.File("later");
-           },
-       .selected = {"big", "later"},
-       .status = 128 + SIGTERM,
-       .check =
-           [](TempTree& t) {
-             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
-             EXPECT_TRUE(t.Exists("later"));
-           },
-       .says = {"stopped by SIGTERM; nothing more was removed", "big: not removed", "later: not removed"},
-       .signal = SIGTERM},
-      {.what = "SIGHUP during the removal stops it and names what stayed",
-       .setUp =
-           [](TempTree& t) {
-             t.Wide("big", 40, 1000);
-             t.File("later");
-           },
-       .selected = {"big", "later"},
-       .status = 128 + SIGHUP,
-       .check =
-           [](TempTree& t) {
-             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
-             EXPECT_TRUE(t.Exists("later"));
-           },
-       .says = {"stopped by SIGHUP; nothing more was removed", "big: not removed", "later: not removed"},
-       .signal = SIGHUP},
   };
+  // A stop during the removal: nothing more goes, and what stayed is named.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string name = std::string("SIG") + sigabbrev_np(signal);
+    scenarios.push_back(
+        {.what = "a stop during the removal",
+         .setUp =
+             [](TempTree& t) {
+               t.Wide("big", 40, 1000);
+               t.File("later");
+             },
+         .selected = {"big", "later"},
+         .status = 128 + signal,
+         .check =
+             [](TempTree& t) {
+               EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
+               EXPECT_TRUE(t.Exists("later"));
+             },
+         .says = {"stopped by " + name + "; nothing more was removed",
+                  "big: not removed", "later: not removed"},
+         .signal = signal});
+  }
+  return scenarios;
 }
 
 TEST_P(ScenariosTest, LeavesWhatItShould) {
