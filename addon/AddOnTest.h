@@ -126,9 +126,12 @@ class AddOnTest : public ::testing::Test {
     return labels;
   }
   ViewState FinalBar(int32 window = 0) const {
+    return FinalView(window, "removal progress");
+  }
+  ViewState FinalView(int32 window, const std::string& name) const {
     std::vector<WindowSnapshot> history = display->History(window);
     for (auto s = history.rbegin(); s != history.rend(); ++s)
-      if (const ViewState* bar = s->View("removal progress")) return *bar;
+      if (const ViewState* view = s->View(name)) return *view;
     return ViewState();
   }
 

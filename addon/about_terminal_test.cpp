@@ -3,6 +3,7 @@
 // typing, and a recording script stands in for the user's browser.
 #include "PtySession.h"
 #include "TempTree.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 using qdtest::PtySession;
 using qdtest::TempTree;
+using qdtest::WaitUntil;
 
 constexpr char kOrderPage[] = "https://www.kelvora.example/order/quelldrop";
 constexpr char kHomepage[] = "https://www.kelvora.example/";
@@ -91,9 +93,11 @@ class AboutTerminalTest : public ::testing::Test {
   std::string screen;
 
  private:
+  // Until no child is left: the browsers were orphaned to this process.
   static void ReapAll() {
-    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
-    }
+    EXPECT_TRUE(WaitUntil(
+        [] { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; },
+        "every browser started to end"));
   }
   int fWasSubreaper = 0;
 };

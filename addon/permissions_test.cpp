@@ -82,13 +82,17 @@ TEST_F(PermissionsTest, FolderThatCannotBeListed) {
   if (geteuid() == 0) {
     ASSERT_EQ(chmod(tree.Root().c_str(), 0755), 0);
   }
-  const char* folders[] = {"w", "w/tmp", "w/config", "w/E", "w/N", "w/F",
-                           "w/F/U"};
+  const char* folders[] = {"w", "w/tmp", "w/config", "w/stale", "w/E", "w/N",
+                           "w/F", "w/F/U"};
   for (const char* p : folders) tree.Folder(p);
   // E is empty, N holds f, F holds a and U, U holds g; E, N and U cannot
   // be listed. The settings file cannot be read.
-  const char* files[] = {"w/N/f", "w/F/a", "w/F/U/g", "w/config/Kelvora.Quelldrop"};
+  const char* files[] = {"w/N/f", "w/F/a", "w/F/U/g", "w/config/Kelvora.Quelldrop",
+                         "w/stale/Kelvora.Quelldrop"};
   for (const char* p : files) tree.File(p, "x");
+  // Far longer than an empty message: the first run's write must not
+  // leave a tail of it behind.
+  tree.File("w/stale/Kelvora.Quelldrop", std::string(4096, 's'));
   if (geteuid() == 0) {
     for (const char* p : folders) {
       ASSERT_EQ(lchown(tree.Path(p).c_str(), kNobody, kNobody), 0) << p;
@@ -98,7 +102,8 @@ TEST_F(PermissionsTest, FolderThatCannotBeListed) {
     }
   }
   for (const char* p : {"w/E", "w/N", "w/F/U"}) chmod(tree.Path(p).c_str(), 0333);
-  chmod(tree.Path("w/config/Kelvora.Quelldrop").c_str(), 0200);
+  for (const char* p : {"w/config/Kelvora.Quelldrop", "w/stale/Kelvora.Quelldrop"})
+    chmod(tree.Path(p).c_str(), 0200);
 
   ChildResult child = RunChild(
       {"/proc/self/exe", "--gtest_also_run_disabled_tests",
@@ -121,6 +126,17 @@ TEST_F(PermissionsTest, FolderThatCannotBeListed) {
   ASSERT_TRUE(ReadSettings(&settings));
   BPoint point;
   EXPECT_EQ(settings.FindPoint("ProgressWinPoint", &point), B_OK);
+
+  // A settings file that could not be read is replaced whole by the
+  // first run's empty message.
+  BMessage empty;
+  EXPECT_EQ(tree.Read("w/stale/Kelvora.Quelldrop").size(),
+            static_cast<size_t>(empty.FlattenedSize()));
+  UseConfig(tree.Path("w/stale"));
+  BMessage stale('xxxx');
+  ASSERT_TRUE(ReadSettings(&stale));
+  EXPECT_EQ(stale.what, 0u);
+  EXPECT_TRUE(stale.IsEmpty());
 }
 
 class PermissionsChild : public AddOnTest {};
@@ -154,6 +170,12 @@ TEST_F(PermissionsChild, DISABLED_AsUnprivilegedUser) {
               BPoint(100, 100));
     window++;
   }
+
+  // Unreadable, so this too is a first run; nothing is selected.
+  UseConfig(r + "/stale");
+  display->QueueAnswer(0);
+  Run(std::vector<std::string>{});
+  EXPECT_EQ(display->Alerts().back().alert.text, kNotice);
 }
 
 }  // namespace

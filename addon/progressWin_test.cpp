@@ -5,6 +5,8 @@
 #include "progressWin.h"
 
 #include <AppDefs.h>
+#include <InterfaceDefs.h>
+#include <View.h>
 
 #include <unistd.h>
 
@@ -96,6 +98,31 @@ TEST_F(ProgressWinTest, IsLaidOutAsTheSmallRemovalWindow) {
   EXPECT_EQ(bar.maxValue, 100);
 }
 
+// What the display's model leaves out: the flags, resizing modes and
+// workspaces the window and its views were made with.
+TEST_F(ProgressWinTest, CarriesTheFlagsItWasMadeWith) {
+  NotFirstRun();
+  progressWin* window = new progressWin();
+  EXPECT_EQ(window->Flags(), B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE);
+  EXPECT_EQ(window->Workspaces(), B_CURRENT_WORKSPACE);
+  ASSERT_EQ(window->CountChildren(), 1);
+  BView* main = window->ChildAt(0);
+  EXPECT_EQ(main->ResizingMode(), B_FOLLOW_ALL_SIDES);
+  EXPECT_EQ(main->Flags(), B_NAVIGABLE);
+  ASSERT_EQ(main->CountChildren(), 3);
+  for (int32 i = 0; i < 3; i++) {
+    BView* child = main->ChildAt(i);
+    SCOPED_TRACE(child->Name());
+    EXPECT_EQ(child->ResizingMode(), B_FOLLOW_LEFT | B_FOLLOW_TOP);
+    EXPECT_EQ(child->Flags(), B_WILL_DRAW);
+  }
+  window->Show();
+  thread_id thread = window->Thread();
+  window->PostMessage(B_QUIT_REQUESTED);
+  status_t exitValue;
+  wait_for_thread(thread, &exitValue);
+}
+
 TEST_F(ProgressWinTest, HandlesItsProtocolAndIgnoresTheRest) {
   NotFirstRun();
   BMessage noField('smax');
@@ -106,20 +133,21 @@ TEST_F(ProgressWinTest, HandlesItsProtocolAndIgnoresTheRest) {
     std::vector<BMessage> messages;
     float value, max;  // the bar's fill as shown, its maximum
     std::vector<std::string> labels;
+    std::string lastLabel;  // the label's text when the window closed
   } cases[] = {
       {"udte before any smax counts against 100", {Step("a"), Step("b")},
-       2, 100, {"a", "b"}},
+       2, 100, {"a", "b"}, "b"},
       {"more udte than the total: the bar stays full",
-       {Max(1), Step("a"), Step("b")}, 1, 1, {"a", "b"}},
+       {Max(1), Step("a"), Step("b")}, 1, 1, {"a", "b"}, "b"},
       {"a second smax keeps the value", {Max(5), Step("a"), Max(9)}, 1, 9,
-       {"a"}},
-      {"udte without filename still advances", {Max(2), Step("a"),
-       Step(nullptr)}, 2, 2, {"a"}},
+       {"a"}, "a"},
+      {"udte without filename advances and keeps the last name",
+       {Max(2), Step("a"), Step(nullptr)}, 2, 2, {"a"}, "a"},
       {"smax without its field, or of another type",
-       {noField, wrongType, Step("a")}, 1, 100, {"a"}},
+       {noField, wrongType, Step("a")}, 1, 100, {"a"}, "a"},
       {"other codes are ignored",
        {BMessage('abcd'), BMessage(B_ARGV_RECEIVED), Max(1), Step("a")}, 1,
-       1, {"a"}},
+       1, {"a"}, "a"},
   };
   int32 window = 0;
   for (const Case& c : cases) {
@@ -129,7 +157,11 @@ TEST_F(ProgressWinTest, HandlesItsProtocolAndIgnoresTheRest) {
     ViewState bar = FinalBar(window);
     EXPECT_EQ(std::min(bar.value, bar.maxValue), c.value);
     EXPECT_EQ(bar.maxValue, c.max);
+    // Each step only moves the bar: it never writes the bar's texts.
+    EXPECT_EQ(bar.text, "");
+    EXPECT_EQ(bar.trailingText, "");
     EXPECT_EQ(Labels(window), c.labels);
+    EXPECT_EQ(FinalView(window, "filename").text, c.lastLabel);
     EXPECT_TRUE(display->History(window).back().closed);
     window++;
   }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <map>
 
@@ -230,6 +231,26 @@ TEST_F(RemovalTest, WindowIsShownThenHiddenAndGoneBeforeTheCallReturns) {
   EXPECT_EQ(FinalBar().value, 1);
   EXPECT_EQ(FinalBar().maxValue, 1);
   EXPECT_FALSE(tree.Exists("notes.txt"));
+}
+
+// The window is up before the tree is counted: entries that appear as it
+// is shown are in the count, so the bar still ends at its maximum.
+TEST_F(RemovalTest, TheTreeIsCountedOnlyOnceTheWindowIsShown) {
+  NotFirstRun();
+  MakeF(tree);
+  std::atomic<bool> added{false};
+  display->SetWindowHook([&](int32, const WindowSnapshot& s) {
+    if (!s.visible || added.exchange(true)) return;
+    tree.File("F/late1");
+    tree.File("F/S/late2");
+  });
+  display->QueueAnswer(kRemove);
+  Run({tree.Path("F")});
+  display->SetWindowHook(nullptr);
+  EXPECT_TRUE(added);
+  EXPECT_EQ(FinalBar().maxValue, 7);
+  EXPECT_EQ(FinalBar().value, 7);
+  EXPECT_FALSE(tree.Exists("F"));
 }
 
 TEST_F(RemovalTest, WindowIsHiddenBeforeItCloses) {

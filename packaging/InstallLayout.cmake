@@ -45,3 +45,25 @@ function(qd_add_install_test name)
     QD_PRIVATE_LIBDIR="${QD_PRIVATE_LIBDIR}"
     QD_REPO_DIR="${CMAKE_SOURCE_DIR}" QD_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
+
+# qd_set_runpath(TARGET DESTINATION BUILD INSTALL): TARGET runs from the
+# build tree with the RUNPATH BUILD, and its copy installed in DESTINATION
+# gets INSTALL, in which ${CMAKE_INSTALL_PREFIX} is read at install time
+# (--prefix, a package's staging). The loader takes an empty entry for the
+# current folder, so the room the install step needs for the longer path
+# is made without one: the linker writes BUILD followed by slashes (which
+# the loader strips from an entry), the build step cuts them off again,
+# and their bytes stay behind the string as padding the rewrite may fill.
+set(QD_CHANGE_RUNPATH ${CMAKE_CURRENT_LIST_DIR}/ChangeRunpath.cmake)
+function(qd_set_runpath target destination build install)
+  string(REPEAT "/" 1024 room)
+  set_target_properties(${target} PROPERTIES
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${build}${room}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DFILE=$<TARGET_FILE:${target}>"
+            "-DOLD=${build}${room}" "-DNEW=${build}" -P ${QD_CHANGE_RUNPATH}
+    VERBATIM)
+  install(CODE "file(RPATH_CHANGE
+    FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\"
+    OLD_RPATH [[${build}]] NEW_RPATH \"${install}\")")
+endfunction()

@@ -26,8 +26,7 @@ using qdtest::TempTree;
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string log;
-    ASSERT_TRUE(InstallBuild(tree.Path("prefix"), &log)) << log;
+    ASSERT_TRUE(InstallBuild(tree.Path("prefix"), &install_log)) << install_log;
     tree.Folder("config");
     tree.Folder("data");
     tree.Folder("home");
@@ -39,6 +38,7 @@ class InstallTest : public ::testing::Test {
             "XDG_DATA_HOME=" + tree.Path("data"), "TERM=xterm"};
   }
   TempTree tree;
+  std::string install_log;
 };
 
 mode_t ModeOf(const std::string& path) {
@@ -55,6 +55,7 @@ TEST_F(InstallTest, PutsEachPartInItsPlace) {
       {QD_BINDIR "/be-tracker", true},
       {QD_ADDON_DIR "/Quelldrop", true},
       {QD_PRIVATE_LIBDIR "/libbe.so", false},
+      {QD_PRIVATE_LIBDIR "/libbe-x11.so", false},
       {QD_DATADIR "/applications/quelldrop.desktop", false},
       {QD_DATADIR "/nemo/actions/quelldrop.nemo_action", false},
       {QD_DATADIR "/kio/servicemenus/quelldrop.desktop", false},
@@ -94,6 +95,45 @@ TEST_F(InstallTest, NoInstalledFileNamesTheBuildOrTheSources) {
           << entry.path() << " names " << tree_path;
   }
   EXPECT_GE(files, 11u);
+}
+
+// The loader reads an empty RUNPATH entry, or a relative one, from the
+// current folder, where a file manager starts the command in the folder
+// being viewed. Each program, built and installed, is started in a folder
+// that holds a library it cannot run with under each common name.
+TEST_F(InstallTest, NoProgramLoadsALibraryFromTheFolderItStartsIn) {
+  tree.Folder("planted");
+  for (const char* name :
+       {"libc.so.6", "libm.so.6", "libgcc_s.so.1", "libstdc++.so.6", "libbe.so"})
+    ASSERT_EQ(RunChild({"/bin/cp", QD_PLANTED_LIBRARY, tree.Path("planted/") + name})
+                  .status, 0);
+  tree.Link("home/quelldrop", QD_REPO_DIR "/quelldrop");
+  std::string prefix = tree.Path("prefix/");
+  struct Case {
+    std::vector<std::string> argv;
+    std::string out;  // on standard output, or standard error if empty
+  } cases[] = {
+      {{tree.Path("home/quelldrop"), "--version"}, "quelldrop "},
+      {{QD_BINARY_DIR "/bin/be-tracker", "--version"}, "be-tracker "},
+      {{QD_BINARY_DIR "/lib/Quelldrop"}, ""},
+      {{prefix + QD_BINDIR "/quelldrop", "--version"}, "quelldrop "},
+      {{prefix + QD_BINDIR "/be-tracker", "--version"}, "be-tracker "},
+      {{prefix + QD_ADDON_DIR "/Quelldrop"}, ""},
+  };
+  std::vector<std::string> env = Env();
+  env.push_back("BE_DISPLAY=none");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv[0]);
+    ChildResult r = RunChild(c.argv, env, tree.Path("planted"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (c.out.empty())
+      EXPECT_NE(r.err.find("Install in /boot/home"), std::string::npos) << r.err;
+    else
+      EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out << r.err;
+  }
+  // The room the install step needs for its paths is not made of empty
+  // entries, which the install log would print as a line of colons.
+  EXPECT_EQ(install_log.find("::"), std::string::npos) << install_log;
 }
 
 TEST_F(InstallTest, MovedPrefixRemovesThroughItsOwnAddOn) {

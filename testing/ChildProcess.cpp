@@ -1,11 +1,16 @@
 #include "ChildProcess.h"
 
+#include "Wait.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 
 extern char** environ;
@@ -35,6 +40,41 @@ ExecVectors::ExecVectors(const std::vector<std::string>& argv,
   envp.push_back(nullptr);
 }
 
+bool ReadToEnd(std::vector<int> fds, std::vector<std::string*> sinks,
+               const std::string& what) {
+  std::vector<pollfd> polled;
+  for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+  size_t open = polled.size();
+  const auto end = std::chrono::steady_clock::now() + kWaitBound;
+  while (open > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (poll(polled.data(), polled.size(), static_cast<int>(left.count())) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (size_t i = 0; i < polled.size(); i++) {
+      if (polled[i].fd < 0 || polled[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t n = read(polled[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(polled[i].fd);
+        polled[i].fd = -1;
+        open--;
+      }
+    }
+  }
+  for (const pollfd& p : polled)
+    if (p.fd >= 0) close(p.fd);
+  if (open > 0)
+    std::fprintf(stderr, "ReadToEnd: %s did not end within %lld s\n",
+                 what.c_str(), static_cast<long long>(kWaitBound.count()));
+  return open == 0;
+}
+
 ChildResult RunChild(const std::vector<std::string>& argv,
                      const std::vector<std::string>& env,
                      const std::string& cwd) {
@@ -56,30 +96,11 @@ ChildResult RunChild(const std::vector<std::string>& argv,
   }
   close(out[1]);
   close(err[1]);
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
-  while (open > 0) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < 2; i++) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        open--;
-      }
-    }
-  }
+  if (!ReadToEnd({out[0], err[0]}, {&result.out, &result.err},
+                 "the output of " + argv[0]))
+    kill(pid, SIGKILL);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  WaitChild(pid, &status, argv[0]);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status)
                                     : 128 + WTERMSIG(status);
   return result;

@@ -19,6 +19,12 @@ ChildResult RunChild(const std::vector<std::string>& argv,
                      const std::vector<std::string>& env = {},
                      const std::string& cwd = "");
 
+// Reads `fds` (closing each) until every one is at its end, appending to
+// the matching `sinks`; whether that came within the tests' wait bound
+// (at the bound it names `what` on stderr and stops reading).
+bool ReadToEnd(std::vector<int> fds, std::vector<std::string*> sinks,
+               const std::string& what);
+
 // The test's environment with `changes` applied, as RunChild applies them.
 std::vector<std::string> ChildEnvironment(
     const std::vector<std::string>& changes);

@@ -1,12 +1,14 @@
 #include "AddOnImage.h"
 
-#include "Printable.h"
+#include "support/SafeText.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+using BPrivate::Printable;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
 #include "AddOnImage.h"
-#include "Printable.h"
+#include "support/SafeText.h"
 
 #include <getopt.h>
 
@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 #include <utility>
+
+using BPrivate::Printable;
 
 namespace {
 
@@ -160,17 +162,18 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line,
 
 std::string UsageText(const CommandLine& line) {
   bool tool = !line.tool.empty();
+  const std::string program = Printable(line.program);
   std::string text;
   if (tool) {
-    text = "usage: " + line.program + " [OPTION]... [--] PATH...\n"
-           "   or: " + line.program + " --integrate [--remove]\n"
+    text = "usage: " + program + " [OPTION]... [--] PATH...\n"
+           "   or: " + program + " --integrate [--remove]\n"
            "Removes each PATH after one confirmation: a folder with\n"
            "everything in it, a symbolic link as the link. A window shows\n"
            "the progress. --integrate adds a Remove Now action for this\n"
            "user to Nautilus (a script) and Thunar (a custom action); the\n"
            "other file managers get theirs when the package is installed.\n";
   } else {
-    text = "usage: " + line.program +
+    text = "usage: " + program +
            " [OPTION]... ADD-ON [--] [PATH...]\n"
            "Loads a Tracker add-on and calls it with the PATHs as its\n"
            "selection, in the given order, on a thread of its own; exits 0\n"
@@ -207,5 +210,5 @@ std::string UsageText(const CommandLine& line) {
 }
 
 std::string VersionText(const CommandLine& line) {
-  return line.program + " " QD_VERSION "\n";
+  return Printable(line.program) + " " QD_VERSION "\n";
 }

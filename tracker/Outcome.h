@@ -1,7 +1,9 @@
 // Outcome: how a removal run went, told from what is still on disk and
-// what the kits recorded (RunRecord.h), since the add-on reports nothing.
+// what the kits' hooks told the run's record, since the add-on reports
+// nothing.
 #pragma once
 
+#include "RunRecord.h"
 #include "Selection.h"
 
 #include <string>
@@ -11,11 +13,16 @@ struct Outcome {
   // One line each (without the program's name); empty when every
   // selected entry is gone.
   std::vector<std::string> lines;
-  int status = 0;  // 0 every selected entry is gone, else 1
+  // 0 every selected entry is gone, 128 + the signal that stopped the
+  // removal, else 1
+  int status = 0;
 };
 
 // Looks at each selected entry again, through its folder and without
 // following a link: one still there is named with why it stayed, where
 // the storage kit knows. When nothing was removed at all, one line says
 // why instead: nobody could answer the question, or it was declined.
-Outcome CheckOutcome(const Selection& selection);
+// `stopSignal`, when not 0, stopped the removal: a first line says so
+// and each selected entry still there is named after it.
+Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
+                     int stopSignal = 0);

@@ -6,12 +6,15 @@
 #include "CommandLine.h"
 #include "Integration.h"
 #include "Outcome.h"
-#include "Printable.h"
+#include "RunRecord.h"
 #include "Selection.h"
+#include "support/SafeText.h"
 
 #include <Entry.h>
 #include <OS.h>
+#include <StopSignals.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +24,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+using BPrivate::Printable;
 
 namespace {
 
@@ -48,7 +53,7 @@ status_t RunAddOn(void* data) {
 std::string gProgram = "be-tracker";
 
 void Say(const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", gProgram.c_str(), line.c_str());
+  std::fprintf(stderr, "%s: %s\n", Printable(gProgram).c_str(), line.c_str());
 }
 
 // What a removal command says once the run is over. The terminal display
@@ -69,13 +74,15 @@ int Fail(const std::string& line) {
 
 // --integrate [--remove]: what each file manager's step did goes to
 // standard output, a step that could not be done to standard error; the
-// status is 1 when one could not.
+// status is 1 when one could not. Taking the hooks out needs no command
+// to run, so it works also where the tool cannot be found.
 int RunIntegration(const CommandLine& line) {
   IntegrationPlaces places;
   std::string command, error;
   if (!IntegrationPlaces::ForUser(&places, &error) ||
-      !FindToolCommand(line.tool, &command, &error)) {
-    Say(error);
+      (!line.removeIntegration &&
+       !FindToolCommand(line.tool, &command, &error))) {
+    Say(Printable(error));
     return 1;
   }
   bool ok = true;
@@ -123,11 +130,20 @@ int main(int argc, char** argv) {
 
   std::atexit(SayLastWords);
 
+  // Told by the kits' hooks of everything the run does. It lives to the
+  // very end: the add-on's window may still be at work after main.
+  RunRecord& record = *new RunRecord;
+  record.Install();
+
   // The invoking window's folder: ours. The add-on does not use it.
   AddOnCall call{addOn.ProcessRefs(), entry_ref(), selection.Message()};
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd) != nullptr)
     get_ref_for_path(cwd, &call.directory);
+
+  // Interrupting a removal stops it rather than the process, so that what
+  // stayed is still told; a second interrupt ends the process at once.
+  stop_storage_on_signals({SIGINT, SIGTERM, SIGHUP});
 
   thread_id thread = SpawnAddOnThread(RunAddOn, "add-on call", &call);
   if (thread < 0) {
@@ -140,16 +156,17 @@ int main(int argc, char** argv) {
     // The add-on's window may still be up: nothing of it is unloaded.
     gLastWords.push_back("out of memory: the removal stopped");
     if (line.tool.empty()) return 1;
-    Outcome outcome = CheckOutcome(selection);
+    Outcome outcome = CheckOutcome(selection, record);
     gLastWords.insert(gLastWords.end(), outcome.lines.begin(), outcome.lines.end());
     return 1;
   }
   addOn.Unload();
-  if (line.tool.empty()) return 0;
+  const int stopSignal = storage_stop_signal();
+  if (line.tool.empty()) return stopSignal != 0 ? 128 + stopSignal : 0;
 
   // A removal command: its status and its last words say what is still
   // there, since the add-on tells no one.
-  Outcome outcome = CheckOutcome(selection);
+  Outcome outcome = CheckOutcome(selection, record, stopSignal);
   gLastWords = std::move(outcome.lines);
   return outcome.status;
 }

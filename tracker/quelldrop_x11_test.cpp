@@ -44,14 +44,11 @@ class QuelldropX11Test : public ::testing::Test {
     server = qdtest::XvfbServer::Start(false, &error);
     ASSERT_NE(server, nullptr) << error;
     tree.Folder("config");
-    // Under LeakSanitizer: fontconfig keeps its caches to the end, which
-    // the X11 display cannot release.
-    tree.File("lsan.supp", "leak:libfontconfig\n");
   }
   void TearDown() override {
     if (fPid > 0) {
       kill(fPid, SIGKILL);
-      waitpid(fPid, nullptr, 0);
+      qdtest::WaitChild(fPid, nullptr, "the killed host");
     }
   }
 
@@ -81,20 +78,21 @@ class QuelldropX11Test : public ::testing::Test {
   // The next visible window not seen before, as soon as it shows; none
   // when the run ended first or at the wait bound.
   std::string NextWindow() {
-    auto deadline = std::chrono::steady_clock::now() + qdtest::kWaitBound;
-    while (std::chrono::steady_clock::now() < deadline) {
-      for (const std::string& id : VisibleWindows()) {
-        if (!fSeen.insert(id).second) continue;
-        fHolder.reset();  // the run's own connection keeps the server up
-        return id;
-      }
-      if (waitpid(fPid, nullptr, WNOHANG) == fPid) {
-        fPid = -1;
-        return "";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return "";
+    std::string found;
+    qdtest::WaitUntil(
+        [&] {
+          for (const std::string& id : VisibleWindows()) {
+            if (!fSeen.insert(id).second) continue;
+            fHolder.reset();  // the run's own connection keeps the server up
+            found = id;
+            return true;
+          }
+          if (waitpid(fPid, nullptr, WNOHANG) != fPid) return false;
+          fPid = -1;
+          return true;
+        },
+        "a new window of the run");
+    return found;
   }
 
   void Start(const std::string& path) {
@@ -116,9 +114,6 @@ class QuelldropX11Test : public ::testing::Test {
       putenv(config.data());
       setenv("BE_DISPLAY", "x11", 1);
       setenv("QD_BUILD_DIR", QD_BINARY_DIR, 1);
-      std::string lsan = "suppressions=" + tree.Path("lsan.supp") +
-                         ":print_suppressions=0";
-      setenv("LSAN_OPTIONS", lsan.c_str(), 1);
       execl(QD_REPO_DIR "/quelldrop", "quelldrop", path.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
@@ -130,13 +125,15 @@ class QuelldropX11Test : public ::testing::Test {
     ASSERT_EQ(kill(fPid, stop ? SIGSTOP : SIGCONT), 0);
     if (!stop) return;
     int status = 0;
-    ASSERT_EQ(waitpid(fPid, &status, WUNTRACED), fPid);
+    ASSERT_TRUE(qdtest::WaitUntil(
+        [&] { return waitpid(fPid, &status, WUNTRACED | WNOHANG) == fPid; },
+        "the host to stop"));
     if (!WIFSTOPPED(status)) fPid = -1;
     ASSERT_TRUE(WIFSTOPPED(status)) << "the host ended before it was held";
   }
   int Finish() {
     int status = 0;
-    waitpid(fPid, &status, 0);
+    qdtest::WaitChild(fPid, &status, "the host to end");
     fPid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }

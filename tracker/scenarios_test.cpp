@@ -1,21 +1,31 @@
 // Removal scenarios that other removal tools are held to, run through
 // ./quelldrop on the terminal display as a user would run them: what is
-// left afterwards and the exit status (0 when every selected entry is
-// gone, 1 when something stayed).
+// left afterwards, what the run says and the exit status (0 when every
+// selected entry is gone, 1 when something stayed, 2 for a refused
+// selection, 128 + n for a removal stopped by signal n).
 #include "ChildProcess.h"
 #include "PtySession.h"
 #include "TempTree.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -43,6 +53,40 @@ void LongChain(const std::string& top, int depth, size_t nameLength) {
   ::close(dir);
 }
 
+// Mounts `source` (a folder or file of the tree, or a file system type's
+// name) on the tree's `target`, in a mount namespace of this process's
+// own, so that no mount outlives the test or shows outside it. Skips the
+// test, saying why, where mounting is not allowed.
+void Mount(TempTree& t, const std::string& source, const std::string& target,
+           const char* type = nullptr) {
+  static const int unshared = [] {
+    if (::unshare(CLONE_NEWNS) != 0) return errno;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+               ? 0
+               : errno;
+  }();
+  if (unshared != 0)
+    GTEST_SKIP() << "no mount namespace of our own: " << std::strerror(unshared);
+  const std::string from = type != nullptr ? source : t.Path(source);
+  if (::mount(from.c_str(), t.Path(target).c_str(), type,
+              type != nullptr ? 0 : MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "mounting is not allowed here: " << std::strerror(errno);
+}
+
+// Unmounts whatever is mounted beneath `root`, deepest first.
+void UnmountBeneath(const std::string& root) {
+  std::ifstream table("/proc/self/mountinfo");
+  std::vector<std::string> points;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, base, point;
+    fields >> id >> parent >> device >> base >> point;
+    if (point.rfind(root + "/", 0) == 0) points.push_back(point);
+  }
+  std::sort(points.rbegin(), points.rend());
+  for (const std::string& point : points) ::umount2(point.c_str(), MNT_DETACH);
+}
+
 struct Scenario {
   const char* what;
   std::function<void(TempTree&)> setUp;
@@ -56,13 +100,48 @@ struct Scenario {
   bool unprivileged = false;  // run as nobody: root passes permission bits
   // Done while the question is up, before anything was counted.
   std::function<void(TempTree&)> whileAsked = nullptr;
+  // Each shown in what the run says.
+  std::vector<std::string> says = {};
+  // The selection is refused before anything is asked.
+  bool refused = false;
+  // Sent once the removal of "big" has begun, as betweenWalks is done.
+  int signal = 0;
 };
 
 std::vector<Scenario> Scenarios();
 
+// An inotify watch on every folder inside a folder, for the first entry
+// removed from any of them.
+class RemovalWatch {
+ public:
+  RemovalWatch() : fFd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {}
+  ~RemovalWatch() { ::close(fFd); }
+  void Watch(const std::string& folder) {
+    for (const auto& each : std::filesystem::directory_iterator(folder)) {
+      if (!each.is_directory()) continue;
+      EXPECT_GE(::inotify_add_watch(fFd, each.path().c_str(), IN_DELETE), 0);
+    }
+  }
+  int Fd() const { return fFd; }
+
+ private:
+  int fFd;
+};
+
+bool FirstRemovalIn(const RemovalWatch& watch) {
+  return qdtest::WaitUntil(
+      [&] {
+        alignas(inotify_event) char buffer[4096];
+        return ::read(watch.Fd(), buffer, sizeof buffer) > 0;
+      },
+      "the first entry removed by the removal walk");
+}
+
 // One test per scenario, so that they run side by side.
 class ScenariosTest : public ::testing::TestWithParam<size_t> {
  protected:
+  void TearDown() override { UnmountBeneath(tree.Root()); }
+
   int Run(const Scenario& s) {
     tree.Folder("config");
     tree.File("config/Kelvora.Quelldrop");  // not the first run
@@ -83,20 +162,35 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
     EXPECT_TRUE(session.Start(argv, {"BE_DISPLAY=terminal", "TERM=xterm",
                                      "XDG_CONFIG_HOME=" + tree.Path("config"),
                                      "QD_BUILD_DIR=" QD_BINARY_DIR}));
+    if (s.refused) {
+      int status = session.Wait();
+      fText = session.Text();
+      return status;
+    }
     EXPECT_TRUE(session.WaitFor("Are you sure you want to remove"))
         << session.Text();
     if (s.whileAsked) s.whileAsked(tree);
+    RemovalWatch watched;
+    if (s.betweenWalks || s.signal != 0) watched.Watch(tree.Path("big"));
     session.Send("r");
-    if (s.betweenWalks) {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-      while (tree.Exists("big/f0") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (s.betweenWalks || s.signal != 0) {
+      // The first entry gone from "big" marks the removal walk's start;
+      // the run is held there while the tree changes.
+      EXPECT_TRUE(FirstRemovalIn(watched)) << session.Text();
+      if (s.betweenWalks) ::kill(session.Pid(), SIGSTOP);
       EXPECT_GT(tree.Count("big"), 1000)
           << "the removal was too far along to change the tree in time";
-      s.betweenWalks(tree);
+      if (s.betweenWalks) {
+        s.betweenWalks(tree);
+        ::kill(session.Pid(), SIGCONT);
+      }
+      if (s.signal != 0) {
+        EXPECT_EQ(::kill(session.Pid(), s.signal), 0);
+      }
     }
     int status = session.Wait();
     fText = session.Text();
+    EXPECT_TRUE(session.ModesRestored()) << "the terminal was given back";
     return status;
   }
 
@@ -222,6 +316,160 @@ std::vector<Scenario> Scenarios() {
       {"a folder with a million entries",
        [](TempTree& t) { t.Wide("million", 1, 1000000); },
        {"million"}, 0, [](TempTree& t) { EXPECT_FALSE(t.Exists("million")); }},
+      {.what = "a bind mount inside the selection is not entered",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("outside");
+             t.File("outside/precious");
+             t.Folder("sel");
+             t.File("sel/own");
+             t.Folder("sel/deep");
+             t.Folder("sel/deep/mnt");
+             t.File("sel/deep/mnt/covered");
+             Mount(t, "outside", "sel/deep/mnt");
+           },
+       .selected = {"sel"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("outside/precious"));
+             EXPECT_FALSE(t.Exists("sel/own"));
+             EXPECT_TRUE(t.Exists("sel/deep/mnt"));
+           },
+       .says = {"sel: not removed: a file system is mounted there"}},
+      {.what = "a tmpfs inside the selection is not entered",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("sel");
+             t.Folder("sel/tmp");
+             Mount(t, "tmpfs", "sel/tmp", "tmpfs");
+             t.File("sel/tmp/kept");
+             t.File("sel/other");
+           },
+       .selected = {"sel"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("sel/tmp/kept"));
+             EXPECT_FALSE(t.Exists("sel/other"));
+           },
+       .says = {"a file system is mounted there"}},
+      {.what = "a file bind-mounted inside the selection stays",
+       .setUp =
+           [](TempTree& t) {
+             t.File("outside", "precious");
+             t.Folder("sel");
+             t.File("sel/f");
+             Mount(t, "outside", "sel/f");
+           },
+       .selected = {"sel"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_EQ(t.Read("outside"), "precious");
+             EXPECT_TRUE(t.Exists("sel/f"));
+           },
+       .says = {"a file system is mounted there"}},
+      {.what = "a selected mount point is refused before the question",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("outside");
+             t.File("outside/precious");
+             t.Folder("mnt");
+             t.File("other");
+             Mount(t, "outside", "mnt");
+           },
+       .selected = {"other", "mnt"},
+       .status = 2,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("outside/precious"));
+             EXPECT_TRUE(t.Exists("other")) << "nothing at all is removed";
+           },
+       .says = {"mnt: a file system is mounted there"},
+       .refused = true},
+      {.what = "a selected file replaced by a folder while the question is up",
+       .setUp = [](TempTree& t) { t.File("target", "confirmed"); },
+       .selected = {"target"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_EQ(t.Read("away"), "confirmed");
+             EXPECT_TRUE(t.Exists("target/inner/x"));
+           },
+       .whileAsked =
+           [](TempTree& t) {
+             ::rename(t.Path("target").c_str(), t.Path("away").c_str());
+             t.Folder("target");
+             t.Folder("target/inner");
+             t.File("target/inner/x");
+           },
+       .says = {"target: not removed: changed since it was selected"}},
+      {.what = "a selected folder replaced by another while the question is up",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("dir");
+             t.File("dir/confirmed");
+           },
+       .selected = {"dir"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("away/confirmed"));
+             EXPECT_TRUE(t.Exists("dir/stranger"));
+           },
+       .whileAsked =
+           [](TempTree& t) {
+             ::rename(t.Path("dir").c_str(), t.Path("away").c_str());
+             t.Folder("dir");
+             t.File("dir/stranger");
+           },
+       .says = {"dir: not removed: changed since it was selected"}},
+      {.what = "SIGINT during the removal stops it and names what stayed",
+       .setUp =
+           [](TempTree& t) {
+             t.Wide("big", 40, 1000);
+             t.File("later");
+           },
+       .selected = {"big", "later"},
+       .status = 128 + SIGINT,
+       .check =
+           [](TempTree& t) {
+             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
+             EXPECT_TRUE(t.Exists("later"));
+           },
+       .says = {"stopped by SIGINT; nothing more was removed", "big: not removed", "later: not removed"},
+       .signal = SIGINT},
+      {.what = "SIGTERM during the removal stops it and names what stayed",
+       .setUp =
+           [](TempTree& t) {
+             t.Wide("big", 40, 1000);
+             t.File("later");
+           },
+       .selected = {"big", "later"},
+       .status = 128 + SIGTERM,
+       .check =
+           [](TempTree& t) {
+             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
+             EXPECT_TRUE(t.Exists("later"));
+           },
+       .says = {"stopped by SIGTERM; nothing more was removed", "big: not removed", "later: not removed"},
+       .signal = SIGTERM},
+      {.what = "SIGHUP during the removal stops it and names what stayed",
+       .setUp =
+           [](TempTree& t) {
+             t.Wide("big", 40, 1000);
+             t.File("later");
+           },
+       .selected = {"big", "later"},
+       .status = 128 + SIGHUP,
+       .check =
+           [](TempTree& t) {
+             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
+             EXPECT_TRUE(t.Exists("later"));
+           },
+       .says = {"stopped by SIGHUP; nothing more was removed", "big: not removed", "later: not removed"},
+       .signal = SIGHUP},
   };
 }
 
@@ -229,7 +477,10 @@ TEST_P(ScenariosTest, LeavesWhatItShould) {
   const Scenario s = Scenarios()[GetParam()];
   SCOPED_TRACE(s.what);
   s.setUp(tree);
+  if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_EQ(Run(s), s.status) << fText;
+  for (const std::string& line : s.says)
+    EXPECT_NE(fText.find(line), std::string::npos) << line << "\n" << fText;
   s.check(tree);
 }
 

@@ -1,6 +1,6 @@
 #include <Application.h>
 
-#include "display/ApplicationIdentity.h"
+#include "app/ApplicationIdentity.h"
 
 // The process's application object, as the platform names it.
 BApplication* be_app = nullptr;

@@ -1,6 +1,7 @@
-// Launcher: what be_roster's Launch hands its requests to. The layer's
-// own starts programs (Roster.cpp); a test installs one that records
-// the requests instead, as it installs a display.
+// Launcher: what be_roster's Launch hands its requests to when one is
+// installed. Without one the roster starts programs from its own table
+// (Roster.cpp); a test installs one that records the requests instead,
+// as it installs a display.
 //
 // Threading: Launch may be called on any thread. SetLauncher swaps the
 // process's launcher; its caller makes sure that no Launch is running on
@@ -22,6 +23,9 @@ class Launcher {
   virtual status_t Launch(const char* signature, const BMessage* message,
                           team_id* team) = 0;
 };
+
+// The installed launcher, or null when the roster's own table answers.
+Launcher* InstalledLauncher();
 
 // Installs `launcher` (null: the layer's own again); returns the one it
 // replaces, null when that was the layer's own.

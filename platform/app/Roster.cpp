@@ -19,11 +19,9 @@
 #include "support/SearchPath.h"
 #include "support/UniqueFd.h"
 
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -203,19 +201,13 @@ const KnownApplication kKnownApplications[] = {
 
 const BRoster kRoster{};
 
-// The installed launcher; null for the table above. Launch reads the
-// pointer alone; SetLauncher keeps the owner beside it.
-std::atomic<BPrivate::Launcher*> sLauncher{nullptr};
-std::mutex sLauncherLock;
-std::unique_ptr<BPrivate::Launcher> sLauncherOwned;
-
 }  // namespace
 
 const BRoster* be_roster = &kRoster;
 
 status_t BRoster::Launch(const char* signature, const BMessage* message,
                          team_id* team) const {
-  if (BPrivate::Launcher* launcher = sLauncher.load(std::memory_order_acquire))
+  if (BPrivate::Launcher* launcher = BPrivate::InstalledLauncher())
     return launcher->Launch(signature, message, team);
   if (signature == nullptr) return B_LAUNCH_FAILED;
   for (const KnownApplication& known : kKnownApplications)
@@ -223,15 +215,3 @@ status_t BRoster::Launch(const char* signature, const BMessage* message,
       return known.launch(message, team);
   return B_LAUNCH_FAILED;
 }
-
-namespace BPrivate {
-
-std::unique_ptr<Launcher> SetLauncher(std::unique_ptr<Launcher> launcher) {
-  std::lock_guard<std::mutex> hold(sLauncherLock);
-  std::unique_ptr<Launcher> previous = std::move(sLauncherOwned);
-  sLauncherOwned = std::move(launcher);
-  sLauncher.store(sLauncherOwned.get(), std::memory_order_release);
-  return previous;
-}
-
-}  // namespace BPrivate

@@ -118,13 +118,13 @@ TEST(Looper, EachPostersOrderIsKeptAcrossThreads) {
   auto* looper = new RecordingLooper(&journal, &destroyed, 8);
   ASSERT_GT(looper->Run(), 0);
 
-  std::vector<std::thread> posters;
+  std::vector<qdtest::TestThread> posters;
   for (int32 p = 0; p < kPosters; ++p) {
     posters.emplace_back([=] {
       for (int32 i = 0; i < kEach; ++i) ASSERT_EQ(looper->PostMessage(Numbered(p, i)), B_OK);
     });
   }
-  for (std::thread& t : posters) t.join();
+  for (qdtest::TestThread& t : posters) qdtest::JoinWithin(t, "a poster");
 
   std::vector<Seen> seen = journal.WaitFor(kPosters * kEach);
   std::vector<int32> next(kPosters, 0);
@@ -333,9 +333,9 @@ TEST(Looper, AFullQueueNeverMakesTheLooperOrTheDisplayWait) {
   EXPECT_EQ(looper->PostMessageNoWait(new BMessage('disp')), B_WOULD_BLOCK);
 
   std::atomic<status_t> latePost{B_ERROR};
-  std::thread late([&] { latePost = looper->PostMessage('late'); });
+  qdtest::TestThread late([&] { latePost = looper->PostMessage('late'); });
   filled.count_down();
-  late.join();
+  qdtest::JoinWithin(late, "the post that waited for room");
   EXPECT_EQ(latePost.load(), B_OK);
 
   std::vector<Seen> seen = journal.WaitFor(kCapacity + 1);
@@ -401,14 +401,14 @@ TEST(Looper, APosterWaitingForRoomWhenTheLooperQuitsIsCanceled) {
 
   std::atomic<pid_t> posterTid{0};
   std::atomic<status_t> posted{B_OK};
-  std::thread poster([&] {
+  qdtest::TestThread poster([&] {
     posterTid = ::gettid();
     posted = looper->PostMessage('more');
   });
-  while (posterTid.load() == 0) std::this_thread::yield();
+  ASSERT_TRUE(qdtest::WaitUntil([&] { return posterTid.load() != 0; }, "the poster to start"));
   EXPECT_TRUE(qdtest::AwaitSleeping(posterTid.load())) << "the poster never waited";
   open.count_down();
-  poster.join();
+  qdtest::JoinWithin(poster, "the waiting poster");
   EXPECT_EQ(posted.load(), B_CANCELED);
   EXPECT_EQ(destroyed.load(), 1);
   EXPECT_TRUE(journal.Now().empty()) << "nothing after the gate was handled";
@@ -422,7 +422,10 @@ TEST(Looper, TheLockIsRecursiveAndKnowsItsOwner) {
   ASSERT_TRUE(looper->Lock());
   EXPECT_TRUE(looper->IsLocked());
   bool seenLockedElsewhere = true;
-  std::thread([&] { seenLockedElsewhere = looper->IsLocked(); }).join();
+  {
+    qdtest::TestThread other([&] { seenLockedElsewhere = looper->IsLocked(); });
+    qdtest::JoinWithin(other, "the other thread's look at the lock");
+  }
   EXPECT_FALSE(seenLockedElsewhere);
   looper->Unlock();
   EXPECT_TRUE(looper->IsLocked());
@@ -430,10 +433,13 @@ TEST(Looper, TheLockIsRecursiveAndKnowsItsOwner) {
   EXPECT_FALSE(looper->IsLocked());
   looper->Unlock();  // not held: ignored
   bool lockedThere = false;
-  std::thread([&] {
-    lockedThere = looper->Lock() && looper->IsLocked();
-    looper->Unlock();
-  }).join();
+  {
+    qdtest::TestThread other([&] {
+      lockedThere = looper->Lock() && looper->IsLocked();
+      looper->Unlock();
+    });
+    qdtest::JoinWithin(other, "the other thread's lock");
+  }
   EXPECT_TRUE(lockedThere);
   looper->Quit();
 }

@@ -4,6 +4,7 @@
 #include <Message.h>
 
 #include "TempTree.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -390,7 +391,7 @@ TEST(MessageFlatten, MemoryThatCannotBeHadFailsTheRead) {
     ::_exit(status == B_NO_MEMORY && m.what == 0 && m.IsEmpty() ? 0 : 1);
   }
   int status = -1;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(qdtest::WaitChild(child, &status, "the child reading the message"));
   EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 #endif

@@ -1,6 +1,6 @@
 #include "display/AlertChoice.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "display/CharacterWidth.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 #include <clocale>
 #include <cstring>

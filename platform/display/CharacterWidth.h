@@ -20,7 +20,7 @@ namespace BPrivate {
 // for a code point the C library does not know.
 int CodePointColumns(char32_t c);
 
-// Columns taken by safe text (see DisplayText.h).
+// Columns taken by safe text (see support/SafeText.h).
 int TextColumns(std::string_view safe);
 
 // Advances `*pos` past one character as a reader sees it: a code point

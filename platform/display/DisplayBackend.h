@@ -7,8 +7,8 @@
 // display thread alone.
 #pragma once
 
-#include "display/Display.h"
-#include "display/WindowModel.h"
+#include "interface/Display.h"
+#include "interface/WindowModel.h"
 
 #include <future>
 #include <memory>

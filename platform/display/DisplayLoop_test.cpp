@@ -2,6 +2,8 @@
 // backend that records what it is asked to do.
 #include "display/DisplayLoop.h"
 
+#include "Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -72,7 +74,10 @@ std::unique_ptr<DisplayLoop> Started(Log& log) {
   std::string error;
   std::unique_ptr<DisplayLoop> loop = DisplayLoop::Make(60, &error);
   EXPECT_NE(loop, nullptr) << error;
-  if (loop != nullptr) loop->Start(std::make_unique<RecordingBackend>(log));
+  if (loop != nullptr) {
+    EXPECT_TRUE(loop->Start(std::make_unique<RecordingBackend>(log), &error))
+        << error;
+  }
   return loop;
 }
 
@@ -83,7 +88,7 @@ TEST(DisplayLoopTest, AlertsWaitForTheBackendsAnswerAndEndWithTheDisplay) {
   AlertModel alert;
   alert.buttons = {"Cancel", "OK"};
   int32 first = -2, second = -2;
-  std::thread asking([&] {
+  qdtest::TestThread asking([&] {
     first = loop->RunAlert(alert);
     second = loop->RunAlert(alert);
   });
@@ -93,7 +98,7 @@ TEST(DisplayLoopTest, AlertsWaitForTheBackendsAnswerAndEndWithTheDisplay) {
   // The second is still asking when the display ends: the backend goes
   // with the display thread and dismisses it.
   loop.reset();
-  asking.join();
+  qdtest::JoinWithin(asking, "the alerts to be answered");
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, -1);
   EXPECT_TRUE(log.destroyed);

@@ -1,20 +1,14 @@
 #include "display/Ellipsis.h"
 
-#include "display/CharacterWidth.h"
-
 #include <vector>
 
 namespace BPrivate {
 
 std::string Ellipsize(std::string_view safe, int width,
-                      const TextMeasure& measure) {
+                      const TextMeasure& measure, const TextCuts& cutsOf) {
   if (measure(safe) <= width) return std::string(safe);
-  // Where a cut may go; a cut keeps the characters before it.
-  std::vector<size_t> cuts{0};
-  for (size_t at = 0; at < safe.size();) {
-    NextCharacter(safe, &at);
-    cuts.push_back(at);
-  }
+  // A cut keeps what is before it.
+  const std::vector<size_t> cuts = cutsOf(safe);
   const auto shortened = [&](size_t cut) {
     std::string_view kept = safe.substr(0, cut);
     while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);

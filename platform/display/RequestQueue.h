@@ -6,8 +6,8 @@
 // descriptor belong to the display thread.
 #pragma once
 
-#include "display/Display.h"
-#include "display/WindowModel.h"
+#include "interface/Display.h"
+#include "interface/WindowModel.h"
 #include "display/WakeEvent.h"
 
 #include <future>

@@ -1,32 +1,30 @@
 #include "display/TextWrap.h"
 
-#include "display/DisplayText.h"
+#include "display/CharacterWidth.h"
+#include "support/SafeText.h"
 
 namespace BPrivate {
 namespace {
 
 // Appends `word` to `lines`, cutting it where it overflows a line.
 void AppendLongWord(std::string_view word, int width,
-                    const TextMeasure& measure,
+                    const TextMeasure& measure, const TextCuts& cuts,
                     std::vector<std::string>* lines) {
-  std::string line;
-  for (size_t pos = 0; pos < word.size();) {
-    size_t start = pos;
-    NextCodePoint(word, &pos);
-    std::string longer = line;
-    longer.append(word.substr(start, pos - start));
-    if (!line.empty() && measure(longer) > width) {
-      lines->push_back(line);
-      line.assign(word.substr(start, pos - start));
-    } else {
-      line = longer;
+  const std::vector<size_t> at = cuts(word);
+  size_t lineStart = 0, lineEnd = 0;
+  for (size_t i = 1; i < at.size(); ++i) {
+    if (lineEnd > lineStart &&
+        measure(word.substr(lineStart, at[i] - lineStart)) > width) {
+      lines->emplace_back(word.substr(lineStart, lineEnd - lineStart));
+      lineStart = lineEnd;
     }
+    lineEnd = at[i];
   }
-  lines->push_back(line);
+  lines->emplace_back(word.substr(lineStart));
 }
 
 void WrapParagraph(std::string_view paragraph, int width,
-                   const TextMeasure& measure,
+                   const TextMeasure& measure, const TextCuts& cuts,
                    std::vector<std::string>* lines) {
   std::string line;
   bool any = false;
@@ -46,7 +44,7 @@ void WrapParagraph(std::string_view paragraph, int width,
       line.assign(word);
     } else {
       if (!line.empty()) lines->push_back(line);
-      AppendLongWord(word, width, measure, lines);
+      AppendLongWord(word, width, measure, cuts, lines);
       line = lines->back();
       lines->pop_back();
     }
@@ -57,8 +55,18 @@ void WrapParagraph(std::string_view paragraph, int width,
 
 }  // namespace
 
+std::vector<size_t> CharacterCuts(std::string_view safe) {
+  std::vector<size_t> cuts{0};
+  for (size_t at = 0; at < safe.size();) {
+    NextCharacter(safe, &at);
+    cuts.push_back(at);
+  }
+  return cuts;
+}
+
 std::vector<std::string> WrapText(std::string_view text, int width,
-                                  const TextMeasure& measure) {
+                                  const TextMeasure& measure,
+                                  const TextCuts& cuts) {
   std::vector<std::string> lines;
   size_t pos = 0;
   while (true) {
@@ -66,7 +74,7 @@ std::vector<std::string> WrapText(std::string_view text, int width,
     std::string_view paragraph = text.substr(
         pos, end == std::string_view::npos ? std::string_view::npos
                                            : end - pos);
-    WrapParagraph(Sanitize(paragraph), width, measure, &lines);
+    WrapParagraph(Sanitize(paragraph), width, measure, cuts, &lines);
     if (end == std::string_view::npos) break;
     pos = end + 1;
   }

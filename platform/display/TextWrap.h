@@ -12,10 +12,20 @@ namespace BPrivate {
 // The width of a run of safe text, in the display's own unit.
 using TextMeasure = std::function<int(std::string_view)>;
 
+// Where a run of safe text may be cut, in bytes, ascending, from 0 to its
+// size: no cut splits what is drawn as one (a character with its marks,
+// or a display's shaped cluster).
+using TextCuts = std::function<std::vector<size_t>(std::string_view)>;
+
+// Between characters (CharacterWidth.h): a display that draws each
+// character apart.
+std::vector<size_t> CharacterCuts(std::string_view safe);
+
 // Sanitizes `text` and breaks it into lines no wider than `width`: at its
 // own line feeds, then between words (a run of spaces is one break), and
-// inside a word that is wider than a line, never splitting a character.
+// inside a word that is wider than a line, only at `cuts`.
 std::vector<std::string> WrapText(std::string_view text, int width,
-                                  const TextMeasure& measure);
+                                  const TextMeasure& measure,
+                                  const TextCuts& cuts = CharacterCuts);
 
 }  // namespace BPrivate

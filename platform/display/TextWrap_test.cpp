@@ -2,7 +2,7 @@
 // code point: easy sums, same rules as a font or the terminal's columns.
 #include "display/TextWrap.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 #include <gtest/gtest.h>
 

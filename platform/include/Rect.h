@@ -17,25 +17,14 @@ struct BRect {
       : left(leftTop.x), top(leftTop.y), right(rightBottom.x),
         bottom(rightBottom.y) {}
 
-  void Set(float l, float t, float r, float b) {
-    left = l; top = t; right = r; bottom = b;
-  }
   BPoint LeftTop() const { return {left, top}; }
-  BPoint RightBottom() const { return {right, bottom}; }
   float Width() const { return right - left; }
   float Height() const { return bottom - top; }
-  // Width() and Height() in whole numbers: one less than the pixels
-  // covered, since both edges are included.
-  int IntegerWidth() const { return static_cast<int>(right - left); }
-  int IntegerHeight() const { return static_cast<int>(bottom - top); }
   bool IsValid() const { return left <= right && top <= bottom; }
   void OffsetTo(BPoint p) { OffsetBy(p.x - left, p.y - top); }
   void OffsetTo(float x, float y) { OffsetTo(BPoint(x, y)); }
   void OffsetBy(float dx, float dy) {
     left += dx; right += dx; top += dy; bottom += dy;
-  }
-  bool Contains(BPoint p) const {
-    return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
   }
   bool operator==(const BRect&) const = default;
 };

@@ -20,7 +20,6 @@ class BStatusBar : public BView {
   void Update(float delta, const char* text = nullptr,
               const char* trailingText = nullptr);
   void Reset(const char* label = nullptr, const char* trailingLabel = nullptr);
-  void SetBarColor(rgb_color color);
   rgb_color BarColor() const { return fBarColor; }
 
   const char* Label() const { return fLabel.c_str(); }

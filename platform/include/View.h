@@ -28,7 +28,6 @@ class BView : public BHandler {
   void AddChild(BView* child, BView* before = nullptr);
   bool RemoveChild(BView* child);
   BView* Parent() const { return fParent; }
-  BWindow* Window() const { return fWindow; }
   int32 CountChildren() const { return static_cast<int32>(fChildren.size()); }
   BView* ChildAt(int32 index) const;
 
@@ -39,7 +38,6 @@ class BView : public BHandler {
 
   void SetViewColor(rgb_color color);
   void SetViewColor(uchar r, uchar g, uchar b, uchar a = 255);
-  rgb_color ViewColor() const { return fViewColor; }
 
  protected:
   // Tells the display that this view looks different now.

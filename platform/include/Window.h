@@ -48,8 +48,6 @@ class BWindow : public BLooper {
   int32 CountChildren() const { return static_cast<int32>(fChildren.size()); }
   BView* ChildAt(int32 index) const;
 
-  const char* Title() const { return fTitle.c_str(); }
-  window_type Type() const { return fType; }
   uint32 Flags() const { return fFlags; }
   uint32 Workspaces() const { return fWorkspaces; }
 

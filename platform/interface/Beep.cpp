@@ -1,6 +1,6 @@
 #include <Beep.h>
 
-#include "display/Display.h"
+#include "interface/Display.h"
 
 status_t beep() {
   BPrivate::TheDisplay().Beep();

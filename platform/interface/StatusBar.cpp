@@ -36,7 +36,3 @@ void BStatusBar::Reset(const char* label, const char* trailingLabel) {
   Invalidate();
 }
 
-void BStatusBar::SetBarColor(rgb_color color) {
-  fBarColor = color;
-  Invalidate();
-}

@@ -10,7 +10,7 @@
 #include <StringView.h>
 #include <Window.h>
 
-#include "display/WindowModel.h"
+#include "interface/WindowModel.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include <OS.h>
 
 #include "ThreadState.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,13 @@ status_t RecordAndReturn(void* data) {
   return 42;
 }
 
-// Spins until the kernel has reaped the thread, so "ended" is certain
+// Waits until the kernel has reaped the thread, so "ended" is certain
 // without guessing a delay.
-void AwaitThreadGone(pid_t kernelId) {
+bool AwaitThreadGone(pid_t kernelId) {
   std::string task = "/proc/self/task/" + std::to_string(kernelId);
   struct stat st;
-  while (stat(task.c_str(), &st) == 0) sched_yield();
+  return qdtest::WaitUntil([&] { return stat(task.c_str(), &st) != 0; },
+                           "the thread's end");
 }
 
 }  // namespace
@@ -61,8 +63,9 @@ TEST(Threads, AnEndedThreadCanStillBeWaitedOnOnce) {
   Probe probe;
   thread_id id = spawn_thread(RecordAndReturn, "ended", B_NORMAL_PRIORITY, &probe);
   ASSERT_GT(id, 0);
-  while (probe.kernelId.load() == 0) sched_yield();
-  AwaitThreadGone(probe.kernelId.load());
+  ASSERT_TRUE(qdtest::WaitUntil([&] { return probe.kernelId.load() != 0; },
+                                "the thread to start"));
+  ASSERT_TRUE(AwaitThreadGone(probe.kernelId.load()));
 
   status_t exitValue = 0;
   EXPECT_EQ(wait_for_thread(id, &exitValue), B_OK);
@@ -96,15 +99,15 @@ TEST(Threads, SeveralWaitersAllReturnWhenTheThreadEnds) {
     }
     ++returned;
   };
-  std::thread a(waiter, 0), b(waiter, 1);
+  qdtest::TestThread a([&] { waiter(0); }), b([&] { waiter(1); });
   // Both are blocked in wait_for_thread before the thread may end.
   for (const auto& tid : tids) {
-    while (tid.load() == 0) std::this_thread::yield();
+    ASSERT_TRUE(qdtest::WaitUntil([&] { return tid.load() != 0; }, "a waiter to start"));
     EXPECT_TRUE(qdtest::AwaitSleeping(tid.load())) << "a waiter never waited";
   }
   release.count_down();
-  a.join();
-  b.join();
+  qdtest::JoinWithin(a, "the first waiter");
+  qdtest::JoinWithin(b, "the second waiter");
   EXPECT_EQ(returned.load(), 2);
 }
 

@@ -1,3 +1,6 @@
+#include "ChildProcess.h"
+#include "Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -44,17 +47,12 @@ Outcome Execute(const char* path, const std::vector<std::string>& args) {
   int rc = posix_spawn(&pid, path, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
-  char buffer[4096];
-  ssize_t n;
-  while (rc == 0 && (n = read(fds[0], buffer, sizeof buffer)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    run.out.append(buffer, static_cast<size_t>(n));
+  if (rc != 0) {
+    close(fds[0]);
+    return run;
   }
-  close(fds[0]);
-  if (rc == 0) waitpid(pid, &run.status, 0);
+  qdtest::ReadToEnd({fds[0]}, {&run.out}, "the program's output");
+  qdtest::WaitChild(pid, &run.status, "the program");
   return run;
 }
 

@@ -1,6 +1,8 @@
 #include "storage/DirectoryHandle.h"
 
 #include "storage/FolderAnchor.h"
+#include "storage/MountRoot.h"
+#include "storage/StorageObserver.h"
 #include "support/ErrnoStatus.h"
 
 #include <Entry.h>
@@ -45,6 +47,12 @@ status_t DirectoryHandle::OpenAt(const DirectoryHandle& parent,
     // O_NOFOLLOW on a final link gives ELOOP, with O_DIRECTORY ENOTDIR:
     // either way the entry is not a folder we may enter.
     return errno == ELOOP ? B_NOT_A_DIRECTORY : status_for_last_errno();
+  }
+  // Asked of what was opened, so no swap after the check can slip
+  // another mount in; the descriptor itself reads nothing yet.
+  if (IsMountRoot(fd.Get(), "", parent.Fd())) {
+    errno = EXDEV;
+    return B_CROSS_DEVICE_LINK;
   }
   *handle = std::make_shared<DirectoryHandle>(std::move(fd));
   return B_OK;
@@ -187,19 +195,28 @@ status_t DirectoryHandle::GetNode(dev_t* device, ino_t* node) const {
   return B_OK;
 }
 
-std::string DirectoryHandle::CurrentPath() const {
+std::string FolderPlace(int folder) {
   struct stat st;
-  if (::fstat(fFd.Get(), &st) != 0 || st.st_nlink == 0) return {};
+  if (::fstat(folder, &st) != 0 || st.st_nlink == 0) return {};
   // Linux names an open descriptor's place in /proc; that follows renames,
   // which a path remembered at open time would not. The kernel gives up
   // (ENAMETOOLONG) on places longer than a page.
   char link[32];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fFd.Get());
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
   char buffer[8192];
   ssize_t length = ::readlink(link, buffer, sizeof buffer);
   if (length > 0 && static_cast<size_t>(length) < sizeof buffer &&
       buffer[0] == '/')
     return std::string(buffer, static_cast<size_t>(length));
+  return {};
+}
+
+std::string DirectoryHandle::CurrentPath() const {
+  std::string place = FolderPlace(fFd.Get());
+  if (!place.empty()) return place;
+  // A removed folder has no place, remembered or not.
+  struct stat st;
+  if (::fstat(fFd.Get(), &st) != 0 || st.st_nlink == 0) return {};
   return fKnownPath;
 }
 

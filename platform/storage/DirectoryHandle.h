@@ -40,7 +40,10 @@ class DirectoryHandle {
   static status_t OpenPath(const char* path,
                            std::shared_ptr<DirectoryHandle>* handle);
   // Opens the folder `name` inside `parent` without following a link:
-  // a folder swapped for a symbolic link is refused, never entered.
+  // a folder swapped for a symbolic link is refused, never entered. Nor
+  // does it lead into another mount: a folder that is the root of one
+  // is refused with B_CROSS_DEVICE_LINK (errno EXDEV), whatever is
+  // mounted there, a bind mount of the same file system included.
   static status_t OpenAt(const DirectoryHandle& parent, const char* name,
                          std::shared_ptr<DirectoryHandle>* handle);
   // Opens the folder a ref's entry lives in: the folder the ref holds,

@@ -5,7 +5,9 @@
 
 #include "storage/DirectoryHandle.h"
 #include "storage/FolderAnchor.h"
-#include "storage/RemovalRecord.h"
+#include "storage/MountRoot.h"
+#include "storage/StorageStop.h"
+#include "storage/TellObserver.h"
 #include "support/ErrnoStatus.h"
 
 #include <dirent.h>
@@ -58,12 +60,21 @@ status_t BEntry::SetTo(const entry_ref* ref, bool traverse) {
     return fStatus = B_BAD_VALUE;
   std::shared_ptr<BPrivate::DirectoryHandle> parent;
   if (status_t status = BPrivate::DirectoryHandle::OpenRefParent(*ref, &parent);
-      status != B_OK)
+      status != B_OK) {
+    // Not found: the entry's folder is gone, and the entry with it.
+    if (status != B_ENTRY_NOT_FOUND)
+      BPrivate::TellObserver({.kind = BPrivate::StorageEvent::Kind::kRefNotResolved,
+                              .ref = ref,
+                              .error = errno});
     return fStatus = status;
+  }
   // The leaf is not looked at: an entry may name what does not exist.
   fParent = std::move(parent);
   std::strcpy(fName, ref->name);
   fType = DT_UNKNOWN;
+  fPinned = ref->fPinned;
+  fPinnedDevice = ref->fPinnedDevice;
+  fPinnedNode = ref->fPinnedNode;
   return fStatus = B_OK;
 }
 
@@ -72,6 +83,21 @@ void BEntry::Unset() {
   fName[0] = '\0';
   fType = DT_UNKNOWN;
   fStatus = B_NO_INIT;
+  fPinned = false;
+}
+
+bool BEntry::IsPinnedNode(dev_t device, ino_t node) const {
+  return !fPinned || (device == fPinnedDevice && node == fPinnedNode);
+}
+
+status_t entry_ref::pin_node() {
+  BEntry entry(this);
+  struct stat st;
+  if (status_t status = entry.GetStat(&st); status != B_OK) return status;
+  fPinned = true;
+  fPinnedDevice = st.st_dev;
+  fPinnedNode = st.st_ino;
+  return B_OK;
 }
 
 bool BEntry::Exists() const {
@@ -108,11 +134,37 @@ status_t BEntry::GetRef(entry_ref* ref) const {
 
 status_t BEntry::Remove() {
   if (fStatus != B_OK) return fStatus;
-  BPrivate::NoteRemovalTried();
+  if (BPrivate::StorageStopped()) return B_CANCELED;
+  using Kind = BPrivate::StorageEvent::Kind;
+  const auto notRemoved = [this](int error) {
+    BPrivate::TellObserver({.kind = Kind::kNotRemoved,
+                            .folder = fParent->Fd(),
+                            .name = fName,
+                            .error = error});
+  };
+  BPrivate::TellObserver(
+      {.kind = Kind::kRemoving, .folder = fParent->Fd(), .name = fName});
+  if (fPinned) {
+    // Checked just before the removal: what is put in the entry's place
+    // between the two calls would still go, a window no call closes.
+    struct stat st;
+    if (GetStat(&st) != B_OK) return B_ENTRY_NOT_FOUND;
+    if (!IsPinnedNode(st.st_dev, st.st_ino)) {
+      notRemoved(ESTALE);
+      return B_ENTRY_NOT_FOUND;
+    }
+  }
   if (remove_by_kind(fParent->Fd(), fName, fType)) return B_OK;
-  const int error = errno;
-  BPrivate::NoteRemovalFailure(*fParent, fName, error);
+  int error = errno;
+  // What a mount covers cannot go (EBUSY): say why, in the walk's words.
+  if (error == EBUSY && IsMountRoot()) error = EXDEV;
+  notRemoved(error);
   return BPrivate::status_for_errno(error);
+}
+
+bool BEntry::IsMountRoot() const {
+  return fStatus == B_OK &&
+         BPrivate::IsMountRoot(fParent->Fd(), fName, fParent->Fd());
 }
 
 status_t BEntry::GetStat(struct stat* st) const {
@@ -126,5 +178,7 @@ status_t BEntry::GetStat(struct stat* st) const {
 bool BEntry::IsDirectory() const {
   if (fStatus != B_OK) return false;
   if (fType != DT_UNKNOWN) return fType == DT_DIR;
-  return BStatable::IsDirectory();
+  struct stat st;
+  return GetStat(&st) == B_OK && S_ISDIR(st.st_mode) &&
+         IsPinnedNode(st.st_dev, st.st_ino);
 }

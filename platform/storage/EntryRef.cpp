@@ -29,7 +29,10 @@ entry_ref::entry_ref(const entry_ref& other)
       directory(other.directory),
       name(duplicate(other.name)),
       fDirectoryPath(duplicate(other.fDirectoryPath)),
-      fAnchor(other.fAnchor) {}
+      fAnchor(other.fAnchor),
+      fPinned(other.fPinned),
+      fPinnedDevice(other.fPinnedDevice),
+      fPinnedNode(other.fPinnedNode) {}
 
 entry_ref& entry_ref::operator=(const entry_ref& other) {
   if (this == &other) return *this;
@@ -42,6 +45,9 @@ entry_ref& entry_ref::operator=(const entry_ref& other) {
   name = newName;
   fDirectoryPath = newPath;
   fAnchor = other.fAnchor;
+  fPinned = other.fPinned;
+  fPinnedDevice = other.fPinnedDevice;
+  fPinnedNode = other.fPinnedNode;
   return *this;
 }
 

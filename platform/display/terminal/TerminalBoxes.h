@@ -2,8 +2,8 @@
 // the screen's style marks, at most `columns` columns wide.
 #pragma once
 
-#include "display/Display.h"
-#include "display/WindowModel.h"
+#include "interface/Display.h"
+#include "interface/WindowModel.h"
 
 #include <limits>
 #include <string>

@@ -1,6 +1,6 @@
 #include "display/terminal/TerminalKeys.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 #include <string>
 

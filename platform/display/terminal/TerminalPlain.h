@@ -3,8 +3,8 @@
 // style marks, at most `columns` columns wide.
 #pragma once
 
-#include "display/Display.h"
-#include "display/WindowModel.h"
+#include "interface/Display.h"
+#include "interface/WindowModel.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 // Text for the terminal, measured in display columns (CharacterWidth.h).
-// Text from outside goes through Sanitize (DisplayText.h) first; these
+// Text from outside goes through Sanitize (support/SafeText.h) first; these
 // functions take text that did.
 #pragma once
 
 #include "display/CharacterWidth.h"
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 
 #include <string>
 #include <string_view>

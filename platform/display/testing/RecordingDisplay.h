@@ -16,8 +16,8 @@
 
 // By their place beside this folder: users of this library see no more
 // of the layer's insides than the display seam.
-#include "../Display.h"
-#include "../WindowModel.h"
+#include "../../interface/Display.h"
+#include "../../interface/WindowModel.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,6 +1,5 @@
 #include "display/x11/AlertIcons.h"
 
-#include "display/x11/Palette.h"
 
 #include <cmath>
 #include <iterator>

@@ -20,7 +20,7 @@ constexpr int kButtonAboveText = 12;  // a button's height over a line's
 }  // namespace
 
 AlertLayout LayOutAlert(const AlertModel& alert, const TextMeasure& measure,
-                        int lineHeight, double scale) {
+                        int lineHeight, double scale, const TextCuts& cuts) {
   const auto px = [scale](int units) {
     return static_cast<int>(std::lround(units * scale));
   };
@@ -37,7 +37,7 @@ AlertLayout LayOutAlert(const AlertModel& alert, const TextMeasure& measure,
   bool hasIcon = alert.type != B_EMPTY_ALERT;
   layout.textLeft = hasIcon ? stripWidth + iconSize : margin;
   layout.textTop = margin;
-  layout.lines = WrapText(alert.text, textWidth, measure);
+  layout.lines = WrapText(alert.text, textWidth, measure, cuts);
 
   std::vector<int> widths;
   int widest = 0;

@@ -3,7 +3,7 @@
 // geometry over a text measure, so it is the same whatever draws it.
 #pragma once
 
-#include "display/Display.h"
+#include "interface/Display.h"
 #include "display/TextWrap.h"
 #include "display/x11/PixelRect.h"
 
@@ -31,8 +31,10 @@ constexpr int kAlertTextWidth = 310;
 constexpr int kDefaultRing = 3;
 
 // In pixels, with `scale` pixels to the layer's unit; `measure` and
-// `lineHeight` are in pixels already.
+// `lineHeight` are in pixels already; a word wider than a line is cut
+// at `cuts`.
 AlertLayout LayOutAlert(const AlertModel& alert, const TextMeasure& measure,
-                        int lineHeight, double scale = 1);
+                        int lineHeight, double scale = 1,
+                        const TextCuts& cuts = CharacterCuts);
 
 }  // namespace BPrivate

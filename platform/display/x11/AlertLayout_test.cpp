@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "display/x11/AlertLayout.h"
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 #include "display/x11/ViewPainter.h"
 
 namespace BPrivate {

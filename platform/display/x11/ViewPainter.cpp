@@ -1,8 +1,8 @@
 #include "display/x11/ViewPainter.h"
 
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 #include "display/Ellipsis.h"
-#include "display/x11/Palette.h"
+#include "display/x11/ViewFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +24,10 @@ rgb_color Lighter(rgb_color c) {
 // fonts.
 std::string Shortened(X11Painter& painter, const std::string& text,
                       int width) {
-  return Ellipsize(Sanitize(text), width, [&painter](std::string_view t) {
-    return painter.TextWidth(t);
-  });
+  return Ellipsize(
+      Sanitize(text), width,
+      [&painter](std::string_view t) { return painter.TextWidth(t); },
+      [&painter](std::string_view t) { return painter.TextCuts(t); });
 }
 
 void PaintString(X11Painter& painter, const ViewState& view,
@@ -43,20 +44,25 @@ std::string Joined(const std::string& first, const std::string& second) {
 
 void PaintStatusBar(X11Painter& painter, const ViewState& view,
                     const PixelRect& rect) {
-  std::string leading = Joined(view.label, view.text);
   std::string trailing = Joined(view.trailingText, view.trailingLabel);
   const int barHeight = painter.Px(kBarHeight);
   const int inset = painter.Px(kTextInset);
   int barTop = rect.y + std::max(0, (rect.height - barHeight) / 2);
-  if (!leading.empty() || !trailing.empty()) {
+  if (!view.label.empty() || !view.text.empty() || !trailing.empty()) {
     PixelRect line{rect.x, rect.y, rect.width, painter.LineHeight()};
     int baseline = painter.CentredBaseline(line);
-    // The trailing text stays whole; the leading one gives way to it.
+    // The labels and the trailing text stay whole; the leading text
+    // gives way to them.
     const int trailingWidth = painter.TextWidth(trailing);
     const int room = rect.width - 2 * inset - trailingWidth -
                      (trailing.empty() ? 0 : painter.Px(4));
+    const std::string label = view.text.empty() || view.label.empty()
+                                  ? view.label
+                                  : view.label + " ";
+    const int labelWidth = painter.TextWidth(label);
     painter.DrawText(rect.x + inset, baseline,
-                     Shortened(painter, leading, room), kBlack);
+                     label + Shortened(painter, view.text, room - labelWidth),
+                     kBlack);
     painter.DrawText(rect.Right() - inset - trailingWidth, baseline,
                      trailing, kBlack);
     barTop = line.Bottom();
@@ -91,9 +97,12 @@ void PaintViews(X11Painter& painter, const std::vector<ViewState>& views,
   painter.FillRect(bounds, kPanelColor);
   // clips[i]: what view i may draw on, its frame inside its parent's clip.
   std::vector<PixelRect> clips(views.size());
+  const std::vector<PixelRect> rects = LayOutViewFrames(
+      views, painter.Scale(),
+      [&painter](std::string_view t) { return painter.TextWidth(t); });
   for (size_t i = 0; i < views.size(); ++i) {
     const ViewState& view = views[i];
-    PixelRect rect = PixelRect::FromRect(view.frame, painter.Scale());
+    const PixelRect& rect = rects[i];
     bool nested = view.parent >= 0 && static_cast<size_t>(view.parent) < i;
     clips[i] = rect.Intersect(nested ? clips[view.parent] : bounds);
     if (clips[i].IsEmpty()) continue;

@@ -8,7 +8,7 @@
 #include "display/x11/PixelRect.h"
 #include "display/x11/X11Painter.h"
 
-#include "display/WindowModel.h"
+#include "interface/WindowModel.h"
 
 #include <vector>
 

@@ -1,7 +1,6 @@
 #include "display/x11/X11Alert.h"
 
 #include "display/x11/AlertIcons.h"
-#include "display/x11/Palette.h"
 
 #include <InterfaceDefs.h>
 
@@ -77,10 +76,13 @@ std::unique_ptr<X11Alert> X11Alert::Make(X11Context& context,
   TextMeasure measure = [&context](std::string_view text) {
     return context.TextWidth(text);
   };
+  TextCuts cuts = [&context](std::string_view safe) {
+    return context.Fonts().Cuts(safe);
+  };
   XftFont* font = context.Font();
   AlertLayout layout =
       LayOutAlert(alert, measure, font->ascent + font->descent + 2,
-                  context.Scale());
+                  context.Scale(), cuts);
   return std::unique_ptr<X11Alert>(
       new X11Alert(context, alert, std::move(layout), std::move(answer)));
 }

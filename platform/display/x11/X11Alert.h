@@ -12,7 +12,7 @@
 #pragma once
 
 #include "display/AlertChoice.h"
-#include "display/Display.h"
+#include "interface/Display.h"
 #include "display/x11/AlertLayout.h"
 #include "display/x11/X11Surface.h"
 
@@ -48,7 +48,6 @@ class X11Alert : public X11Surface {
   void Press(const AlertKey& key);
   int32 ButtonAt(int x, int y) const;
   void PublishButtons();
-  void PaintIcon(X11Painter& painter) const;
   void PaintButton(X11Painter& painter, int32 index) const;
 
   AlertModel fAlert;

@@ -1,18 +1,66 @@
 #include "display/x11/X11Context.h"
 
-#include "display/DisplayText.h"
-#include "display/x11/X11Scale.h"
+#include "display/x11/X11Connect.h"
+#include "support/SafeText.h"
 
-#include "display/x11/X11Relock.h"
+#include <X11/Xresource.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+// Last: it defines macros (min, max) that would break the standard
+// library's headers. It is here for LockDisplay (see MarkLost).
+#include <X11/Xlibint.h>
 
 namespace BPrivate {
 
 namespace {
 
+// How long the server may take to answer a new connection. A server
+// that is there answers at once; this only ends the wait for one that
+// takes connections but never answers.
+constexpr std::chrono::seconds kConnectBound{5};
+
 // The plain font's size at the base scale, in pixels.
 constexpr int kFontPixels = 11;
+
+// How large the X11 display draws: Xft.dpi from the server's resources
+// (what desktops and xrdb set for HiDPI screens) over the 96 that the
+// layer's own coordinates are made for. A window's frame and views stay
+// in the layer's coordinates; only what goes to the server is scaled.
+constexpr double kBaseDpi = 96;
+// Beyond these a value is a mistake, not a screen.
+constexpr double kLeastDpi = 24;
+constexpr double kMostDpi = 960;
+
+// The scale that `resources` (in the form of the RESOURCE_MANAGER
+// property; may be null) asks for: Xft.dpi / 96, or 1 when it sets no
+// usable value.
+double ScaleFromResources(const char* resources) {
+  if (resources == nullptr) return 1;
+  static std::once_flag initialized;
+  std::call_once(initialized, XrmInitialize);
+  XrmDatabase database = XrmGetStringDatabase(resources);
+  if (database == nullptr) return 1;
+  double dpi = kBaseDpi;
+  char* type = nullptr;
+  XrmValue value{};
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) &&
+      value.addr != nullptr) {
+    char* end = nullptr;
+    const double asked = std::strtod(value.addr, &end);
+    if (end != value.addr && asked >= kLeastDpi && asked <= kMostDpi)
+      dpi = asked;
+  }
+  XrmDestroyDatabase(database);
+  return dpi / kBaseDpi;
+}
+
+double ReadScale(::Display* display) {
+  return ScaleFromResources(XResourceManagerString(display));
+}
 
 // Xlib's default handler ends the process on any protocol error. A
 // window that went away between a request and its reply (a focus on a
@@ -35,18 +83,15 @@ int QuietIOError(::Display*) { return 0; }
 // way out; taking it back here keeps the two balanced.
 void X11Context::MarkLost(::Display* display, void* context) {
   static_cast<X11Context*>(context)->fLost = true;
-  RelockDisplay(display);
+  LockDisplay(display);
 }
 
-std::unique_ptr<X11Context> X11Context::Open(std::string* error) {
+std::unique_ptr<X11Context> X11Context::Open(std::string* error,
+                                             bool* fault) {
   std::unique_ptr<X11Context> context(new X11Context);
-  context->fDisplay = XOpenDisplay(nullptr);
-  if (context->fDisplay == nullptr) {
-    const char* name = XDisplayName(nullptr);
-    *error = std::string("cannot connect to the X server '") +
-             (name != nullptr ? name : "") + "'";
-    return nullptr;
-  }
+  context->fDisplay = ConnectWithin(kConnectBound, error, fault);
+  if (context->fDisplay == nullptr) return nullptr;
+  *fault = true;
   XSetErrorHandler(IgnoreXError);
   XSetIOErrorHandler(QuietIOError);
   XSetIOErrorExitHandler(context->fDisplay, &X11Context::MarkLost, context.get());

@@ -24,9 +24,10 @@ namespace BPrivate {
 
 class X11Context {
  public:
-  // Null and a one-line reason in `error` when the server does not
-  // answer or no font can be had.
-  static std::unique_ptr<X11Context> Open(std::string* error);
+  // Null and a one-line reason in `error` when there is no server, it
+  // does not answer in time, or no font can be had; `fault` is false
+  // only for the first.
+  static std::unique_ptr<X11Context> Open(std::string* error, bool* fault);
   ~X11Context();
   X11Context(const X11Context&) = delete;
   X11Context& operator=(const X11Context&) = delete;
@@ -45,7 +46,7 @@ class X11Context {
   int Depth() const { return DefaultDepth(fDisplay, fScreen); }
   int ScreenWidth() const { return DisplayWidth(fDisplay, fScreen); }
   int ScreenHeight() const { return DisplayHeight(fDisplay, fScreen); }
-  // Screen pixels per unit of the layer's coordinates (X11Scale.h).
+  // Screen pixels per unit of the layer's coordinates: Xft.dpi over 96.
   double Scale() const { return fScale; }
   // `length` in the layer's units as whole screen pixels.
   int Px(double length) const;

@@ -9,10 +9,10 @@
 #include "Wait.h"
 #include "X11Probe.h"
 #include "XvfbServer.h"
-#include "display/ApplicationIdentity.h"
-#include "display/Display.h"
+#include "app/ApplicationIdentity.h"
+#include "interface/Display.h"
 #include "display/Displays.h"
-#include "display/WindowModel.h"
+#include "interface/WindowModel.h"
 #include "display/x11/X11Atoms.h"
 
 #include <Alert.h>
@@ -36,7 +36,9 @@
 namespace BPrivate {
 namespace {
 
+using qdtest::JoinWithin;
 using qdtest::RunProgram;
+using qdtest::TestThread;
 using qdtest::WaitUntil;
 using qdtest::X11Probe;
 using qdtest::XvfbServer;
@@ -114,7 +116,7 @@ class X11DisplayTest : public ::testing::Test {
     // The display goes first: an alert still waiting answers -1, so the
     // threads below end.
     if (fInstalled) SetDisplay(std::move(fPrevious));
-    for (std::thread& thread : fThreads) thread.join();
+    for (TestThread& thread : fThreads) JoinWithin(thread, "an alert's thread");
     fProbe.reset();
     fServer.reset();
   }
@@ -155,7 +157,7 @@ class X11DisplayTest : public ::testing::Test {
   std::unique_ptr<Display> fPrevious;
   bool fInstalled = false;
   std::unique_ptr<X11Probe> fProbe;
-  std::vector<std::thread> fThreads;
+  std::vector<TestThread> fThreads;
 };
 
 TEST_F(X11DisplayTest, ProgressWindowShowsItsTitleBackgroundAndBar) {
@@ -295,7 +297,7 @@ TEST_F(X11DisplayTest, AlertButtonsAreChosenByKey) {
     StartAlert(title, *c.labels, &answer);
     ASSERT_NE(WaitForAlert(title), None);
     for (const std::string& key : c.keys) RunProgram({"xdotool", "key", key});
-    fThreads.back().join();
+    JoinWithin(fThreads.back(), "the alert to be answered");
     fThreads.pop_back();
     EXPECT_EQ(answer, c.answer);
   }
@@ -324,7 +326,7 @@ TEST_F(X11DisplayTest, AlertButtonsAreChosenByClick) {
                 std::to_string(y + 5), "click", "1"});
     RunProgram({"xdotool", "mousemove", std::to_string(x + r[0] + r[2] / 2),
                 std::to_string(y + r[1] + r[3] / 2), "click", "1"});
-    fThreads.back().join();
+    JoinWithin(fThreads.back(), "the alert to be answered");
     fThreads.pop_back();
     EXPECT_EQ(answer, index);
   }
@@ -338,7 +340,7 @@ TEST_F(X11DisplayTest, ClosingTheDisplayAnswersAWaitingAlertAndDropsWindows) {
   model->visible = true;
   display->AddWindow(model);
   int32 answer = -2;
-  std::thread waiting([&] {
+  TestThread waiting([&] {
     AlertModel alert;
     alert.title = "Unanswered";
     alert.buttons = {"OK"};
@@ -347,7 +349,7 @@ TEST_F(X11DisplayTest, ClosingTheDisplayAnswersAWaitingAlertAndDropsWindows) {
   EXPECT_NE(WaitForWindow("Left open"), None);
   EXPECT_NE(WaitForWindow("Unanswered"), None);
   display.reset();
-  waiting.join();
+  JoinWithin(waiting, "the alert to be answered by the closing display");
   EXPECT_EQ(answer, -1);
   EXPECT_TRUE(WaitUntil([&] { return fProbe->FindByTitle("Left open") == None; }));
 }
@@ -494,7 +496,7 @@ TEST_F(X11DisplayTest, WindowsAndAlertsSayWhoseTheyAre) {
     EXPECT_EQ(icon.size() >= 2 + static_cast<size_t>(icon[0] * icon[1]), true);
   }
   RunProgram({"xdotool", "key", "Escape"});
-  fThreads.back().join();
+  JoinWithin(fThreads.back(), "the alert to be answered");
   fThreads.pop_back();
   QuitWindow(window);
   SetApplicationSignature("");
@@ -549,7 +551,7 @@ TEST_F(X11DisplayHiDpiTest, WindowsAndAlertsAreTwiceAsLargeFramesStayAsGiven) {
   EXPECT_GE(buttons[6], 2 * 75);  // the usual width, scaled
   EXPECT_GE(buttons[7], 2 * 12 + 22);  // above a line of the larger font
   RunProgram({"xdotool", "key", "Escape"});
-  fThreads.back().join();
+  JoinWithin(fThreads.back(), "the alert to be answered");
   fThreads.pop_back();
   EXPECT_EQ(answer, -1);
 }

@@ -6,7 +6,7 @@
 
 #include "XvfbServer.h"
 #include "display/CharacterWidth.h"
-#include "display/DisplayText.h"
+#include "support/SafeText.h"
 #include "display/x11/X11Fonts.h"
 
 #include <X11/Xutil.h>
@@ -105,6 +105,61 @@ TEST_F(X11FontsTest, EveryCharacterOfANameInAnyScriptHasItsGlyph) {
     EXPECT_GT(width, 0);
     EXPECT_EQ(fFonts->Width(safe), width);
   }
+}
+
+// The glyph indices of a line, left to right as drawn, and the fonts
+// they are drawn in.
+struct Drawn {
+  std::vector<unsigned> glyphs;
+  std::vector<XftFont*> fonts;
+};
+Drawn GlyphsOf(X11Fonts& fonts, const std::string& safe) {
+  Drawn drawn;
+  int x = -1;
+  for (const X11Fonts::GlyphRun& run : fonts.Glyphs(safe)) {
+    for (const XftGlyphSpec& glyph : run.glyphs) {
+      drawn.glyphs.push_back(glyph.glyph);
+      drawn.fonts.push_back(run.font);
+      EXPECT_GE(glyph.x, x) << "glyphs are placed left to right";
+      x = glyph.x;
+    }
+  }
+  return drawn;
+}
+
+TEST_F(X11FontsTest, LettersAreShapedAsTheirScriptJoinsThem) {
+  // Meem, lam, feh: initial, medial and final forms, the first on the
+  // right; their presentation forms in the font are the shaped glyphs.
+  XftFont* arabic = fFonts->FontFor(0x0645);
+  const auto glyph = [&](XftFont* font, char32_t c) {
+    return XftCharIndex(fDisplay, font, c);
+  };
+  Drawn joined = GlyphsOf(*fFonts, "ملف");
+  EXPECT_EQ(joined.glyphs,
+            (std::vector<unsigned>{glyph(arabic, 0xFED2), glyph(arabic, 0xFEE0),
+                                   glyph(arabic, 0xFEE3)}))
+      << "isolated forms would be " << glyph(arabic, 0x0641) << ", "
+      << glyph(arabic, 0x0644) << ", " << glyph(arabic, 0x0645);
+
+  // Sa, virama, ta, vowel sign e: one conjunct, the virama not drawn,
+  // and no cut inside it.
+  const std::string namaste = "नमस्ते";
+  XftFont* devanagari = fFonts->FontFor(0x0938);
+  Drawn conjunct = GlyphsOf(*fFonts, namaste);
+  EXPECT_LT(conjunct.glyphs.size(), 6u);
+  for (unsigned g : conjunct.glyphs)
+    EXPECT_NE(g, glyph(devanagari, 0x094D)) << "a visible virama";
+  EXPECT_EQ(fFonts->Cuts(namaste), (std::vector<size_t>{0, 3, 6, 18}));
+
+  // In a right-to-left line, digits keep their order and the brackets
+  // around them mirror: "(2)" is seen at the far left.
+  XftFont* plain = fFonts->Plain();
+  Drawn mirrored = GlyphsOf(*fFonts, "ملف (2)");
+  ASSERT_GE(mirrored.glyphs.size(), 3u);
+  EXPECT_EQ(std::vector<unsigned>(mirrored.glyphs.begin(),
+                                  mirrored.glyphs.begin() + 3),
+            (std::vector<unsigned>{glyph(plain, '('), glyph(plain, '2'),
+                                   glyph(plain, ')')}));
 }
 
 TEST_F(X11FontsTest, ACharacterNoFontHasFallsBackToThePlainFont) {

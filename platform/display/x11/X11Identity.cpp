@@ -1,6 +1,6 @@
 #include "display/x11/X11Identity.h"
 
-#include "display/ApplicationIdentity.h"
+#include "app/ApplicationIdentity.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -1,7 +1,6 @@
 #include "display/x11/X11Painter.h"
 
-#include "display/DisplayText.h"
-#include "display/x11/VisualOrder.h"
+#include "support/SafeText.h"
 
 #include <string>
 
@@ -82,9 +81,7 @@ void X11Painter::FillEllipse(const PixelRect& rect, rgb_color color) {
 
 void X11Painter::DrawText(int x, int baseline, std::string_view text,
                           rgb_color color) {
-  // Widths do not depend on the order, so callers measure the text as
-  // given.
-  std::string clean = VisualOrder(Sanitize(text));
+  std::string clean = Sanitize(text);
   if (clean.empty()) return;
   fContext.Fonts().Draw(fDraw, fContext.ColorFor(color), x, baseline, clean);
 }

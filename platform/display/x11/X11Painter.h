@@ -8,8 +8,24 @@
 #include <GraphicsDefs.h>
 
 #include <string_view>
+#include <vector>
 
 namespace BPrivate {
+
+// The colours controls are drawn with, shared by windows' views and
+// alerts so that both look like one desktop's. Colours that mean one
+// thing only (an icon's red, the alert's strip) stay with what draws
+// them.
+constexpr rgb_color kBlack{0, 0, 0, 255};
+constexpr rgb_color kWhite{255, 255, 255, 255};
+// Where no view covers a window, and an alert's background.
+constexpr rgb_color kPanelColor{216, 216, 216, 255};
+// Bevels: the lit edge (also a button's face), the shadowed edge, and
+// the dark line of a sunken frame or a button's outline.
+constexpr rgb_color kLight{232, 232, 232, 255};
+constexpr rgb_color kShadow{152, 152, 152, 255};
+constexpr rgb_color kDarkShadow{96, 96, 96, 255};
+
 
 class X11Painter {
  public:
@@ -39,6 +55,10 @@ class X11Painter {
   // Text from outside is drawn as Sanitize makes it.
   void DrawText(int x, int baseline, std::string_view text, rgb_color color);
   int TextWidth(std::string_view text) const;
+  // Where safe text may be cut without splitting what is drawn as one.
+  std::vector<size_t> TextCuts(std::string_view safe) const {
+    return fContext.Fonts().Cuts(safe);
+  }
   int Ascent() const;
   int Descent() const;
   int LineHeight() const { return Ascent() + Descent() + 2; }

@@ -1,6 +1,5 @@
 #include "display/x11/X11Surface.h"
 
-#include "display/x11/Palette.h"
 #include "display/x11/X11Identity.h"
 
 #include <InterfaceDefs.h>

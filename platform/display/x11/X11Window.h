@@ -7,7 +7,7 @@
 // true. Display thread only.
 #pragma once
 
-#include "display/WindowModel.h"
+#include "interface/WindowModel.h"
 #include "display/x11/X11Surface.h"
 
 #include <memory>

@@ -1,0 +1,105 @@
+// Choosing the process's display from BE_DISPLAY. Each case runs in a
+// child process, since the display is made once per process.
+#include "interface/Display.h"
+
+#include "ChildProcess.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+  int answer = -2;     // what an alert got
+  std::string stderrText;
+};
+
+// Runs TheDisplay() in a child with no terminal and the environment set.
+Outcome Select(const char* beDisplay, const char* x11) {
+  int errors[2];
+  if (::pipe(errors) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal: /dev/tty does not open
+    ::dup2(errors[1], STDERR_FILENO);
+    ::close(errors[0]);
+    if (beDisplay != nullptr) {
+      ::setenv("BE_DISPLAY", beDisplay, 1);
+    } else {
+      ::unsetenv("BE_DISPLAY");
+    }
+    if (x11 != nullptr) {
+      ::setenv("DISPLAY", x11, 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+    BPrivate::AlertModel alert;
+    alert.title = "Title";
+    alert.text = "First line\nsecond \x1b[2J line\n\n";
+    alert.buttons = {"No", "OK"};
+    const int32 answer = BPrivate::TheDisplay().RunAlert(alert);
+    ::_exit(answer + 1);
+  }
+  ::close(errors[1]);
+  Outcome outcome;
+  qdtest::ReadToEnd({errors[0]}, {&outcome.stderrText}, "the child's stderr");
+  int status = 0;
+  qdtest::WaitChild(pid, &status, "the child that chose a display");
+  if (WIFEXITED(status)) outcome.answer = WEXITSTATUS(status) - 1;
+  return outcome;
+}
+
+// What the none display writes for the alert above: every alert is seen
+// by whoever reads standard error, and so is that nobody answered it.
+// Each line of the display's own starts with the program's name.
+const std::string kWho = std::string(program_invocation_short_name) + ": ";
+const std::string kAlertLines =
+    kWho + "alert \"Title\", with no display to answer it on:\n"
+    "    First line\n"
+    "    second \\x1b[2J line\n"
+    "    [No] [OK]\n" +
+    kWho + "nobody answered; no button was chosen\n";
+
+TEST(DisplaySelectionTest, NamedUnknownOrUnopenableDisplays) {
+  struct Case {
+    const char* name;
+    const char* beDisplay;
+    const char* x11;
+    std::string error;  // the one line before the alert, or "" for none
+  };
+  const std::vector<Case> cases = {
+      {"none", "none", nullptr, ""},
+      {"unknown name", "vga", nullptr,
+       kWho + "unknown BE_DISPLAY \"vga\" (use x11, terminal or none); no display\n"},
+      {"unknown name that holds an escape", "v\x1b[2J", nullptr,
+       kWho + "unknown BE_DISPLAY \"v\\x1b[2J\" (use x11, terminal or none); "
+       "no display\n"},
+      {"terminal without a terminal", "terminal", nullptr,
+       kWho + "cannot open the terminal display: /dev/tty: "},
+      {"x11 without a server", "x11", ":999",
+       kWho + "cannot open the x11 display: "},
+      {"x11 named with an escape", "x11", ":9\x1b[2J",
+       kWho + "cannot open the x11 display: cannot connect to the X server "
+       "':9\\x1b[2J'\n"},
+      {"unset, nothing there: none", nullptr, nullptr, ""},
+      {"unset, a dead server: none, without an error", nullptr, ":999", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Select(c.beDisplay, c.x11);
+    EXPECT_EQ(outcome.answer, -1);  // the none display dismisses alerts
+    const std::string& err = outcome.stderrText;
+    size_t lineEnd = c.error.empty() ? 0 : err.find('\n') + 1;
+    EXPECT_EQ(err.substr(0, lineEnd).rfind(c.error, 0), 0u) << err;
+    EXPECT_EQ(err.substr(lineEnd), kAlertLines) << err;
+  }
+}
+
+}  // namespace

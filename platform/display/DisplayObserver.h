@@ -1,0 +1,36 @@
+// The displays' one hook for a host: how each alert was answered, and on
+// what kind of display, so that a host can tell a question declined from
+// one nobody could answer, and knows where its own words will be seen.
+#pragma once
+
+#include <SupportDefs.h>
+
+namespace BPrivate {
+
+enum class DisplayKind { kX11, kTerminal, kNone, kOther };
+
+struct AlertAnswer {
+  DisplayKind display;
+  int32 buttons;  // how many the alert offered
+  int32 answer;   // the chosen button's index, -1 when none was
+};
+
+class DisplayObserver {
+ public:
+  // Called on the thread that ran the alert, once it was answered.
+  virtual void AlertAnswered(const AlertAnswer& answer) = 0;
+
+ protected:
+  ~DisplayObserver() = default;
+};
+
+// Installs `observer` (null: none) for the whole process. It must stay
+// alive as long as any alert may be run.
+void SetDisplayObserver(DisplayObserver* observer);
+
+// The kind of the process's display. Only a display that is already open,
+// or that would be X11, is opened to tell: asking never takes the
+// terminal over.
+DisplayKind CurrentDisplayKind();
+
+}  // namespace BPrivate

@@ -1,0 +1,49 @@
+// The storage kit's one hook for a host: every removal the kit tries and
+// every failure that keeps an entry in place is told to the observer, so
+// that a host whose add-on reports nothing can still say what stayed and
+// why. The kit keeps nothing of it; with no observer set, a call costs
+// one load.
+#pragma once
+
+#include <Entry.h>
+
+#include <string>
+
+namespace BPrivate {
+
+struct StorageEvent {
+  enum class Kind {
+    kRemoving,        // `name` in `folder` is about to be removed
+    kNotRemoved,      // its removal failed with `error`
+    kNotOpened,       // the folder `name` in `folder` could not be opened
+    kNotRead,         // the open folder `folder` could not be read to its
+                      // end (`name` is null)
+    kRefNotResolved,  // the folder holding `ref`'s entry could not be
+                      // opened (`folder` is -1)
+  };
+  Kind kind;
+  int folder = -1;  // valid for the length of the call only
+  const char* name = nullptr;
+  const entry_ref* ref = nullptr;
+  int error = 0;  // an errno value
+};
+
+class StorageObserver {
+ public:
+  // Called on the thread that made the storage call, any thread, while
+  // the entry is as the event says (the failed call was the last one).
+  virtual void Observe(const StorageEvent& event) = 0;
+
+ protected:
+  ~StorageObserver() = default;
+};
+
+// Installs `observer` (null: none) for the whole process. It must stay
+// alive as long as any storage call may be made.
+void SetStorageObserver(StorageObserver* observer);
+
+// Where the open folder `folder` (an event's) stands now; empty when that
+// cannot be told, or it was removed.
+std::string FolderPlace(int folder);
+
+}  // namespace BPrivate

@@ -1,0 +1,93 @@
+// RunRecord: what the host learns of a run from the kits' hooks, since
+// the add-on reports nothing: how the question was answered, how many
+// removals were tried, and why an entry that stayed is still there.
+//
+// Why an entry stayed is the first failure that kept something beneath
+// it. Failures are noted by device and node, so it does not matter how an
+// entry was reached. A failure is noted on the entry that stayed and,
+// when it came from a removal, on the folder holding it, which therefore
+// cannot go either; when that folder's own removal then fails, it stayed
+// for what is noted on it, and so on up: the reason climbs the tree as
+// far as the walk's removals fail, carrying the place of the entry it
+// came from. Only the first reason of an entry is kept.
+//
+// Memory is bounded whatever the tree: past kMostNoted entries nothing
+// new is noted (their folders then stay "not empty"), and the places of
+// the entries that blocked are kept up to kMostPlaceBytes in all.
+#pragma once
+
+#include "display/DisplayObserver.h"
+#include "storage/StorageObserver.h"
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+class RunRecord final : public BPrivate::StorageObserver,
+                        public BPrivate::DisplayObserver {
+ public:
+  static constexpr size_t kMostNoted = size_t{1} << 16;
+  static constexpr size_t kMostPlaceBytes = size_t{4} << 20;
+
+  // Why an entry stayed.
+  struct Reason {
+    int error = 0;  // errno; 0 when no failure is known
+    // Where the entry that failed is (empty when not known); `own` when
+    // that is the entry asked about itself.
+    std::string blocker;
+    bool own = false;
+  };
+
+  // How the last question (an alert with a choice) went.
+  enum class Question { kNotAsked, kNobodyToAsk, kDeclined, kConfirmed };
+
+  // Installs the record in both hooks, for the rest of the process.
+  void Install();
+
+  Reason WhyStayed(dev_t device, ino_t node) const;
+  // Why the folder of `ref`'s entry could not be opened (0: not known).
+  int WhyUnreachable(const entry_ref& ref) const;
+  int64 RemovalsTried() const { return fTried.load(); }
+  Question LastQuestion() const;
+
+  void Observe(const BPrivate::StorageEvent& event) override;
+  void AlertAnswered(const BPrivate::AlertAnswer& answer) override;
+
+ private:
+  struct Node {
+    dev_t device;
+    ino_t node;
+    bool operator==(const Node&) const = default;
+  };
+  struct NodeHash {
+    size_t operator()(const Node& n) const {
+      return std::hash<ino_t>()(n.node) * 31 + std::hash<dev_t>()(n.device);
+    }
+  };
+  struct Note {
+    int error;
+    std::shared_ptr<const std::string> blocker;  // shared up the climb
+    Node from;  // the entry that failed
+  };
+
+  // Notes `note` for `node` unless it has one already; gives the note it
+  // has now (null when the record is full). Under fLock.
+  const Note* Keep(const Node& node, Note note);
+  // A blocker's place, within the bound. Under fLock.
+  std::shared_ptr<const std::string> Place(std::string place);
+
+  void Failed(int folder, const char* name, int error, bool removal);
+
+  mutable std::mutex fLock;
+  std::unordered_map<Node, Note, NodeHash> fNotes;
+  size_t fPlaceBytes = 0;
+  std::map<std::tuple<dev_t, ino_t, std::string>, int> fUnreachable;
+  std::atomic<int64> fTried{0};
+  Question fQuestion = Question::kNotAsked;
+};

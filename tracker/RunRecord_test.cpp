@@ -1,0 +1,132 @@
+// Why an entry stayed: the first failure beneath it, as a walk like the
+// add-on's meets it through the kits, climbing to every folder above that
+// stayed too, with the place of the entry that failed.
+#include "RunRecord.h"
+
+#include "Immutable.h"
+#include "TempTree.h"
+
+#include <Directory.h>
+#include <Entry.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using qdtest::Immutable;
+using qdtest::TempTree;
+
+BEntry EntryFor(const std::string& path) {
+  entry_ref ref;
+  BEntry entry;
+  if (get_ref_for_path(path.c_str(), &ref) == B_OK) entry.SetTo(&ref);
+  return entry;
+}
+
+// Removes `entry` and everything beneath it, contents first.
+void RemoveTree(BEntry* entry) {
+  if (entry->IsDirectory()) {
+    BDirectory dir(entry);
+    BEntry child;
+    while (dir.GetNextEntry(&child) == B_OK) RemoveTree(&child);
+  }
+  entry->Remove();
+}
+
+class RunRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override { record.Install(); }
+  void TearDown() override {
+    BPrivate::SetStorageObserver(nullptr);
+    BPrivate::SetDisplayObserver(nullptr);
+  }
+
+  // Removes `relative` as the add-on does; gives how many removals were
+  // tried.
+  int64 Remove(const std::string& relative) {
+    const int64 before = record.RemovalsTried();
+    BEntry top = EntryFor(tmp / relative);
+    RemoveTree(&top);
+    return record.RemovalsTried() - before;
+  }
+  RunRecord::Reason Why(const std::string& relative) {
+    struct stat st;
+    if (::lstat((tmp / relative).c_str(), &st) != 0) return {};
+    return record.WhyStayed(st.st_dev, st.st_ino);
+  }
+
+  RunRecord record;
+  TempTree tmp;
+};
+
+TEST_F(RunRecordTest, ImmutableFileDeepInsideIsTheReasonAllTheWayUp) {
+  for (const char* folder : {"F", "F/S", "F/S/T", "F/E"}) tmp.Folder(folder);
+  for (const char* file : {"F/a", "F/S/T/x", "F/S/T/y", "F/E/z", "plain"})
+    tmp.File(file);
+  Immutable locked(tmp / "F/S/T/x");
+  if (!locked.Supported()) GTEST_SKIP() << qdtest::kImmutableUnsupported;
+
+  EXPECT_EQ(Remove("F"), 8);
+  for (const char* stays : {"F", "F/S", "F/S/T", "F/S/T/x"}) {
+    SCOPED_TRACE(stays);
+    EXPECT_TRUE(tmp.Exists(stays));
+    RunRecord::Reason why = Why(stays);
+    EXPECT_EQ(why.error, EPERM);
+    EXPECT_EQ(why.blocker, tmp / "F/S/T/x");
+    EXPECT_EQ(why.own, std::string(stays) == "F/S/T/x");
+  }
+  EXPECT_FALSE(tmp.Exists("F/E"));
+  EXPECT_EQ(Why("plain").error, 0) << "never tried: nothing known";
+
+  Immutable alsoLocked(tmp / "plain");
+  EXPECT_EQ(Remove("plain"), 1);
+  EXPECT_EQ(Why("plain").error, EPERM) << "a file that stayed itself";
+  EXPECT_TRUE(Why("plain").own);
+}
+
+// Each level holds a descriptor; past the limit a folder cannot be
+// opened, so it and every folder above it stay, for that reason.
+TEST_F(RunRecordTest, ChainDeeperThanTheOpenFileLimit) {
+  tmp.Deep("d", 300);
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  struct rlimit low = saved;
+  low.rlim_cur = 128;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  Remove("d");
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+
+  EXPECT_TRUE(tmp.Exists("d"));
+  for (const char* stays : {"d", "d/d/d"}) {
+    RunRecord::Reason why = Why(stays);
+    EXPECT_EQ(why.error, EMFILE) << stays << ": " << std::strerror(why.error);
+    EXPECT_FALSE(why.own) << stays;
+    EXPECT_EQ(why.blocker.rfind(tmp / "d/d/d/d/", 0), 0u)
+        << stays << ": " << why.blocker;
+  }
+}
+
+TEST_F(RunRecordTest, WhatIsRemovedLeavesNothingToTell) {
+  tmp.Folder("F");
+  tmp.File("F/a");
+  EXPECT_EQ(Remove("F"), 2);
+  EXPECT_FALSE(tmp.Exists("F"));
+  // A folder that gained an entry behind the walk's back stays for that.
+  tmp.Folder("G");
+  BEntry g = EntryFor(tmp / "G");
+  tmp.File("G/late");
+  EXPECT_EQ(g.Remove(), B_DIRECTORY_NOT_EMPTY);
+  EXPECT_EQ(Why("G").error, ENOTEMPTY);
+  EXPECT_TRUE(Why("G").own);
+}
+
+}  // namespace
