@@ -250,19 +250,25 @@ void Close(BWindow* window) {
   wait_for_thread(thread, nullptr);
 }
 
+// The sample window, shown: "Working…", `label`, a bar of 4 at `value`.
+SampleWindow* ShowWorking(const char* label, float value) {
+  SampleWindow::Look look;
+  look.caption = "Working\u2026";
+  look.label = label;
+  look.maxValue = 4;
+  look.value = value;
+  auto* window = new SampleWindow(look);
+  window->Show();
+  return window;
+}
+
 // The sample window on the terminal display, its label holding an
 // escape: shown with a half-full bar, then, once the parent has seen it
 // and typed a line, closed.
 int WindowChild() {
   std::unique_ptr<BPrivate::Display> previous;
   if (!InstallTerminalDisplay(&previous)) return 100;
-  SampleWindow::Look look;
-  look.caption = "Working\u2026";
-  look.label = "notes\x1b[2J.txt";
-  look.maxValue = 4;
-  look.value = 2;
-  BWindow* window = new SampleWindow(look);
-  window->Show();
+  BWindow* window = ShowWorking("notes\x1b[2J.txt", 2);
   if (WaitForALine() != 0) return 101;
   Close(window);
   // The display drops the closed window on its own thread; the parent
@@ -466,13 +472,7 @@ TEST(TerminalPlainTest, WindowsAreOccasionalPlainLines) {
 int FinishingChild() {
   std::unique_ptr<BPrivate::Display> previous;
   if (!InstallTerminalDisplay(&previous)) return 100;
-  SampleWindow::Look look;
-  look.caption = "Working\u2026";
-  look.label = "first";
-  look.maxValue = 4;
-  look.value = 1;
-  auto* window = new SampleWindow(look);
-  window->Show();
+  SampleWindow* window = ShowWorking("first", 1);
   if (WaitForALine() != 0) return 101;
   window->Lock();
   window->label->SetText("last");
