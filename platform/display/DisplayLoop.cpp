@@ -43,6 +43,11 @@ class Runner {
       }
       inputReady = fds[1].fd >= 0 && fds[1].revents != 0;
     }
+    // A change told just before the stop (a window closed as the
+    // program ends) is still drawn: a terminal of plain lines writes a
+    // window's last state only then.
+    if (!fChanged.empty()) DrawFrame();
+    fBackend.Flush();
   }
 
  private:

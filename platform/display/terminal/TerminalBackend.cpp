@@ -168,7 +168,18 @@ void TerminalBackend::Paint(const std::shared_ptr<WindowModel>& model,
   auto found = std::find_if(fWindows.begin(), fWindows.end(),
                             [&](const Window& w) { return w.model == model.get(); });
   if (state.closed) {
-    if (found != fWindows.end()) fWindows.erase(found);
+    if (found == fWindows.end()) return;
+    // Plain lines are written at most once a period, and once more as a
+    // window goes, in its last state. Changes made just before it closed
+    // (a bar that reached its end, then the window's quit) come only
+    // with the closing copy: a window that was shown is written so.
+    if (fScreen.IsPlain() && found->copy.visible) {
+      found->copy = state;
+      found->copy.closed = false;
+      found->copy.visible = true;
+      ShowWindows();
+    }
+    fWindows.erase(found);
     return;
   }
   if (found == fWindows.end())
