@@ -187,7 +187,8 @@ std::string UsageText(const CommandLine& line) {
   text += "\nOptions:\n" + OptionLines(tool);
   text += "\nA symbolic link selects the link; a trailing slash names the\n"
           "folder. Refused before anything is called: a path that does not\n"
-          "exist, an empty path, . or .. as the last component, the root.\n"
+          "exist, an empty path, . or .. as the last component, the root,\n"
+          "a mount point.\n"
           "A path naming an entry already selected is taken once.\n\n";
   text += kDisplayText;
   if (tool) {
@@ -196,7 +197,9 @@ std::string UsageText(const CommandLine& line) {
             "  1  something is still there: the removal was declined, nobody\n"
             "     could be asked, or entries stayed (each is named on\n"
             "     standard error, with the reason where it is known)\n"
-            "  2  the arguments were refused; nothing was removed\n";
+            "  2  the arguments were refused; nothing was removed\n"
+            "  128+n  signal n (SIGINT, SIGTERM, SIGHUP) stopped the removal;\n"
+            "     what is still there is named as for 1\n";
   } else {
     text += "\nWith --tool=NAME the host is the command\n"
             "  NAME [OPTION]... [--] PATH...\n"
@@ -204,7 +207,8 @@ std::string UsageText(const CommandLine& line) {
             "and exits 0 only when every PATH is gone, 1 when something is\n"
             "still there (each entry named on standard error).\n"
             "\nExit status: 0 the add-on returned; 1 it could not be called;\n"
-            "2 the arguments were refused and nothing was called.\n";
+            "2 the arguments were refused and nothing was called; 128+n\n"
+            "signal n (SIGINT, SIGTERM, SIGHUP) stopped the add-on's removal.\n";
   }
   return text;
 }

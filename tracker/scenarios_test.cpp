@@ -4,6 +4,7 @@
 // selected entry is gone, 1 when something stayed, 2 for a refused
 // selection, 128 + n for a removal stopped by signal n).
 #include "ChildProcess.h"
+#include "Mounts.h"
 #include "PtySession.h"
 #include "TempTree.h"
 #include "Wait.h"
@@ -11,20 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,38 +47,13 @@ void LongChain(const std::string& top, int depth, size_t nameLength) {
   ::close(dir);
 }
 
-// Mounts `source` (a folder or file of the tree, or a file system type's
-// name) on the tree's `target`, in a mount namespace of this process's
-// own, so that no mount outlives the test or shows outside it. Skips the
-// test, saying why, where mounting is not allowed.
+// Mounts on the tree's `target` the tree's `source`, or with `type` a
+// new file system of that type; skips the test where that is not allowed.
 void Mount(TempTree& t, const std::string& source, const std::string& target,
            const char* type = nullptr) {
-  static const int unshared = [] {
-    if (::unshare(CLONE_NEWNS) != 0) return errno;
-    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-               ? 0
-               : errno;
-  }();
-  if (unshared != 0)
-    GTEST_SKIP() << "no mount namespace of our own: " << std::strerror(unshared);
-  const std::string from = type != nullptr ? source : t.Path(source);
-  if (::mount(from.c_str(), t.Path(target).c_str(), type,
-              type != nullptr ? 0 : MS_BIND, nullptr) != 0)
-    GTEST_SKIP() << "mounting is not allowed here: " << std::strerror(errno);
-}
-
-// Unmounts whatever is mounted beneath `root`, deepest first.
-void UnmountBeneath(const std::string& root) {
-  std::ifstream table("/proc/self/mountinfo");
-  std::vector<std::string> points;
-  for (std::string line; std::getline(table, line);) {
-    std::istringstream fields(line);
-    std::string id, parent, device, base, point;
-    fields >> id >> parent >> device >> base >> point;
-    if (point.rfind(root + "/", 0) == 0) points.push_back(point);
-  }
-  std::sort(points.rbegin(), points.rend());
-  for (const std::string& point : points) ::umount2(point.c_str(), MNT_DETACH);
+  const std::string why = qdtest::Mount(
+      type != nullptr ? source : t.Path(source), t.Path(target), type);
+  if (!why.empty()) GTEST_SKIP() << why;
 }
 
 struct Scenario {
@@ -140,7 +109,7 @@ bool FirstRemovalIn(const RemovalWatch& watch) {
 // One test per scenario, so that they run side by side.
 class ScenariosTest : public ::testing::TestWithParam<size_t> {
  protected:
-  void TearDown() override { UnmountBeneath(tree.Root()); }
+  void TearDown() override { qdtest::UnmountBeneath(tree.Root()); }
 
   int Run(const Scenario& s) {
     tree.Folder("config");
@@ -200,7 +169,7 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
 
 std::vector<Scenario> Scenarios() {
   const std::string name255(255, 'x');
-  return {
+  std::vector<Scenario> scenarios = {
       {"a folder that cannot be listed keeps what it holds",
        [](TempTree& t) {
          t.Folder("locked");
@@ -425,52 +394,29 @@ std::vector<Scenario> Scenarios() {
              t.File("dir/stranger");
            },
        .says = {"dir: not removed: changed since it was selected"}},
-      {.what = "SIGINT during the removal stops it and names what stayed",
-       .setUp =
-           [](TempTree& t) {
-             t.Wide("big", 40, 1000);
-             t.File("later");
-           },
-       .selected = {"big", "later"},
-       .status = 128 + SIGINT,
-       .check =
-           [](TempTree& t) {
-             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
-             EXPECT_TRUE(t.Exists("later"));
-           },
-       .says = {"stopped by SIGINT; nothing more was removed", "big: not removed", "later: not removed"},
-       .signal = SIGINT},
-      {.what = "SIGTERM during the removal stops it and names what stayed",
-       .setUp =
-           [](TempTree& t) {
-             t.Wide("big", 40, 1000);
-             t.File("later");
-           },
-       .selected = {"big", "later"},
-       .status = 128 + SIGTERM,
-       .check =
-           [](TempTree& t) {
-             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
-             EXPECT_TRUE(t.Exists("later"));
-           },
-       .says = {"stopped by SIGTERM; nothing more was removed", "big: not removed", "later: not removed"},
-       .signal = SIGTERM},
-      {.what = "SIGHUP during the removal stops it and names what stayed",
-       .setUp =
-           [](TempTree& t) {
-             t.Wide("big", 40, 1000);
-             t.File("later");
-           },
-       .selected = {"big", "later"},
-       .status = 128 + SIGHUP,
-       .check =
-           [](TempTree& t) {
-             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
-             EXPECT_TRUE(t.Exists("later"));
-           },
-       .says = {"stopped by SIGHUP; nothing more was removed", "big: not removed", "later: not removed"},
-       .signal = SIGHUP},
   };
+  // A stop during the removal: nothing more goes, and what stayed is named.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string name = std::string("SIG") + sigabbrev_np(signal);
+    scenarios.push_back(
+        {.what = "a stop during the removal",
+         .setUp =
+             [](TempTree& t) {
+               t.Wide("big", 40, 1000);
+               t.File("later");
+             },
+         .selected = {"big", "later"},
+         .status = 128 + signal,
+         .check =
+             [](TempTree& t) {
+               EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
+               EXPECT_TRUE(t.Exists("later"));
+             },
+         .says = {"stopped by " + name + "; nothing more was removed",
+                  "big: not removed", "later: not removed"},
+         .signal = signal});
+  }
+  return scenarios;
 }
 
 TEST_P(ScenariosTest, LeavesWhatItShould) {

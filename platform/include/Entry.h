@@ -20,12 +20,19 @@
 #include <SupportDefs.h>
 
 #include <memory>
+#include <optional>
 
 class BPath;
 
 namespace BPrivate {
 class DirectoryHandle;
 class FolderAnchor;
+
+// The node an entry was pinned to (entry_ref::pin_node).
+struct PinnedNode {
+  dev_t device;
+  ino_t node;
+};
 }
 
 struct entry_ref {
@@ -57,9 +64,7 @@ struct entry_ref {
   friend class BEntry;
   char* fDirectoryPath = nullptr;
   std::shared_ptr<const BPrivate::FolderAnchor> fAnchor;  // may be null
-  bool fPinned = false;
-  dev_t fPinnedDevice = 0;
-  ino_t fPinnedNode = 0;
+  std::optional<BPrivate::PinnedNode> fPin;
 };
 
 // Makes a ref for `path` without following a final symbolic link: a link
@@ -140,7 +145,5 @@ class BEntry : public BStatable {
   char fName[B_FILE_NAME_LENGTH] = {};
   uint8 fType = 0;  // a dirent d_type, DT_UNKNOWN (0) when not known
   status_t fStatus = B_NO_INIT;
-  bool fPinned = false;
-  dev_t fPinnedDevice = 0;
-  ino_t fPinnedNode = 0;
+  std::optional<BPrivate::PinnedNode> fPin;
 };

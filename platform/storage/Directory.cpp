@@ -26,7 +26,7 @@ status_t BDirectory::SetTo(const BEntry* entry) {
   // pinned entry it must be the pinned one.
   dev_t device;
   ino_t node;
-  if (fStatus == B_OK && entry->fPinned &&
+  if (fStatus == B_OK && entry->fPin &&
       (fHandle->GetNode(&device, &node) != B_OK ||
        !entry->IsPinnedNode(device, node))) {
     fHandle.reset();
@@ -78,7 +78,7 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   // the parent it already shares rather than drop and take it again.
   if (entry->fParent != fHandle) entry->fParent = fHandle;
   entry->fStatus = B_OK;
-  entry->fPinned = false;
+  entry->fPin.reset();
   return B_OK;
 }
 

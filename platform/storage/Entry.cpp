@@ -5,6 +5,7 @@
 
 #include "storage/DirectoryHandle.h"
 #include "storage/FolderAnchor.h"
+#include "storage/FolderRelease.h"
 #include "storage/MountRoot.h"
 #include "storage/StorageStop.h"
 #include "storage/TellObserver.h"
@@ -72,9 +73,7 @@ status_t BEntry::SetTo(const entry_ref* ref, bool traverse) {
   fParent = std::move(parent);
   std::strcpy(fName, ref->name);
   fType = DT_UNKNOWN;
-  fPinned = ref->fPinned;
-  fPinnedDevice = ref->fPinnedDevice;
-  fPinnedNode = ref->fPinnedNode;
+  fPin = ref->fPin;
   return fStatus = B_OK;
 }
 
@@ -83,20 +82,18 @@ void BEntry::Unset() {
   fName[0] = '\0';
   fType = DT_UNKNOWN;
   fStatus = B_NO_INIT;
-  fPinned = false;
+  fPin.reset();
 }
 
 bool BEntry::IsPinnedNode(dev_t device, ino_t node) const {
-  return !fPinned || (device == fPinnedDevice && node == fPinnedNode);
+  return !fPin || (device == fPin->device && node == fPin->node);
 }
 
 status_t entry_ref::pin_node() {
   BEntry entry(this);
   struct stat st;
   if (status_t status = entry.GetStat(&st); status != B_OK) return status;
-  fPinned = true;
-  fPinnedDevice = st.st_dev;
-  fPinnedNode = st.st_ino;
+  fPin = BPrivate::PinnedNode{st.st_dev, st.st_ino};
   return B_OK;
 }
 
@@ -142,9 +139,12 @@ status_t BEntry::Remove() {
                             .name = fName,
                             .error = error});
   };
+  // Before it is told, so that an observer sees what the removal meets.
+  if (fType == DT_DIR || fType == DT_UNKNOWN)
+    BPrivate::WaitForReleasesIn(fParent->Fd(), fName);
   BPrivate::TellObserver(
       {.kind = Kind::kRemoving, .folder = fParent->Fd(), .name = fName});
-  if (fPinned) {
+  if (fPin) {
     // Checked just before the removal: what is put in the entry's place
     // between the two calls would still go, a window no call closes.
     struct stat st;
@@ -178,6 +178,7 @@ status_t BEntry::GetStat(struct stat* st) const {
 bool BEntry::IsDirectory() const {
   if (fStatus != B_OK) return false;
   if (fType != DT_UNKNOWN) return fType == DT_DIR;
+  if (!fPin) return BStatable::IsDirectory();
   struct stat st;
   return GetStat(&st) == B_OK && S_ISDIR(st.st_mode) &&
          IsPinnedNode(st.st_dev, st.st_ino);

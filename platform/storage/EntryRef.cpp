@@ -30,9 +30,7 @@ entry_ref::entry_ref(const entry_ref& other)
       name(duplicate(other.name)),
       fDirectoryPath(duplicate(other.fDirectoryPath)),
       fAnchor(other.fAnchor),
-      fPinned(other.fPinned),
-      fPinnedDevice(other.fPinnedDevice),
-      fPinnedNode(other.fPinnedNode) {}
+      fPin(other.fPin) {}
 
 entry_ref& entry_ref::operator=(const entry_ref& other) {
   if (this == &other) return *this;
@@ -45,9 +43,7 @@ entry_ref& entry_ref::operator=(const entry_ref& other) {
   name = newName;
   fDirectoryPath = newPath;
   fAnchor = other.fAnchor;
-  fPinned = other.fPinned;
-  fPinnedDevice = other.fPinnedDevice;
-  fPinnedNode = other.fPinnedNode;
+  fPin = other.fPin;
   return *this;
 }
 

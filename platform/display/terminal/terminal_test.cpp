@@ -29,6 +29,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 using BPrivate::AlertModel;
@@ -250,19 +251,25 @@ void Close(BWindow* window) {
   wait_for_thread(thread, nullptr);
 }
 
+// The sample window, shown: "Working…", `label`, a bar of 4 at `value`.
+SampleWindow* ShowWorking(const char* label, float value) {
+  SampleWindow::Look look;
+  look.caption = "Working\u2026";
+  look.label = label;
+  look.maxValue = 4;
+  look.value = value;
+  auto* window = new SampleWindow(look);
+  window->Show();
+  return window;
+}
+
 // The sample window on the terminal display, its label holding an
 // escape: shown with a half-full bar, then, once the parent has seen it
 // and typed a line, closed.
 int WindowChild() {
   std::unique_ptr<BPrivate::Display> previous;
   if (!InstallTerminalDisplay(&previous)) return 100;
-  SampleWindow::Look look;
-  look.caption = "Working\u2026";
-  look.label = "notes\x1b[2J.txt";
-  look.maxValue = 4;
-  look.value = 2;
-  BWindow* window = new SampleWindow(look);
-  window->Show();
+  BWindow* window = ShowWorking("notes\x1b[2J.txt", 2);
   if (WaitForALine() != 0) return 101;
   Close(window);
   // The display drops the closed window on its own thread; the parent
@@ -356,6 +363,24 @@ TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
   EXPECT_TRUE(child.ModesRestored());
 }
 
+// AlertChild with the question asked on a thread of its own, which, like
+// the display's thread it starts, leaves the resize's signal to the main
+// thread, waiting in pthread_join: ThreadSanitizer hands a signal to a
+// thread only inside a call it counts as blocking, and a thread waiting
+// for the answer's future is in none.
+int AlertOnAThread(const AlertModel& alert) {
+  int result = 0;
+  std::thread asking([&] {
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &resize, nullptr);
+    result = AlertChild(alert);
+  });
+  asking.join();
+  return result;
+}
+
 // A terminal that rewraps its lines on a resize (tmux) pushes pieces of
 // the old box up past the line the region was anchored on; after the
 // redraw nothing of the old box is left: every row is blank or a row of
@@ -365,7 +390,7 @@ TEST(TerminalAlertTest, AShrunkTerminalShowsOnlyTheRedrawnBox) {
   alert.text = "Are you sure you want to replace notes.txt? It is "
                "replaced at once, with nothing kept.";
   PtySession child(80, 24);
-  ASSERT_TRUE(child.Fork([&] { return AlertChild(alert); }));
+  ASSERT_TRUE(child.Fork([&] { return AlertOnAThread(alert); }));
   ASSERT_TRUE(child.WaitForRaw(kHint));
   const std::string& raw = child.Raw();
   ScreenModel screen(80, 24);
@@ -466,13 +491,7 @@ TEST(TerminalPlainTest, WindowsAreOccasionalPlainLines) {
 int FinishingChild() {
   std::unique_ptr<BPrivate::Display> previous;
   if (!InstallTerminalDisplay(&previous)) return 100;
-  SampleWindow::Look look;
-  look.caption = "Working\u2026";
-  look.label = "first";
-  look.maxValue = 4;
-  look.value = 1;
-  auto* window = new SampleWindow(look);
-  window->Show();
+  SampleWindow* window = ShowWorking("first", 1);
   if (WaitForALine() != 0) return 101;
   window->Lock();
   window->label->SetText("last");
