@@ -81,8 +81,11 @@ constexpr std::pair<status_t, const char*> kKnownCodes[] = {
     {B_NAME_NOT_FOUND, "B_NAME_NOT_FOUND \n"},
 };
 
-// Shows the notice and writes an empty settings message when the settings
-// file does not open for reading; a missing settings directory skips it.
+// The settings file doubles as the first-run marker: any failure to open
+// it for reading (missing, unreadable) counts, and the create-and-erase
+// after the notice is what marks the run as seen. When the settings
+// folder cannot be found or made there is nowhere to keep that mark, so
+// the notice is skipped rather than shown on every run.
 void ApplyFirstRunRule() {
   BPath directory;
   if (find_directory(B_COMMON_SETTINGS_DIRECTORY, &directory, false) != B_OK)

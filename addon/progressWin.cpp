@@ -86,8 +86,9 @@ void progressWin::Quit() {
         position.Flatten(&file);
     }
   }
-  // Does not return on the window's thread: everything above has been
-  // released and the file closed before it.
+  // On the window's own thread this ends the looper and deletes the
+  // window without coming back, so the settings file must be closed
+  // (the scope above) before it, and nothing may follow it.
   BWindow::Quit();
 }
 

@@ -28,7 +28,7 @@ bool FindToolCommand(const std::string& name, std::string* command,
                      std::string* error);
 
 // Runs both steps, Nautilus's then Thunar's; each line names its file
-// manager.
+// manager. Taking the hooks out (`remove`) needs no `command`.
 std::vector<IntegrationStep> Integrate(const IntegrationPlaces& places,
                                        const std::string& command,
                                        bool remove);

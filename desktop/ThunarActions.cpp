@@ -11,14 +11,27 @@ namespace {
 
 // Thunar replaces %F with every selected path, each quoted for its
 // command-line parser; after "--" none can be taken as an option.
+//
+// Thunar also offers the action on a folder's empty background, with the
+// folder itself as the one path, and nothing in uca.xml can tell that
+// apart from a selected folder. What tells them apart is where it runs
+// the command: in the folder itself for the background, in the folder
+// holding the first selected entry otherwise. So a lone path that is
+// the working folder was never selected: the tool gets no path at all,
+// removes nothing and says so, where it would have removed the folder
+// the person is looking at.
+constexpr char kBackgroundGuard[] =
+    "sh -c '[ \"$#\" = 1 ] && [ \"$1\" -ef . ] && set --; exec \"$0\" -- \"$@\"' ";
+
 std::string ActionText(const std::string& command, const std::string& indent) {
   std::string i = indent + "\t";
   return "<action>\n" +
          i + "<icon>edit-delete</icon>\n" +
-         i + "<name>Remove Now (Quelldrop)</name>\n" +
+         i + "<name>Remove _Now (Quelldrop)</name>\n" +
          i + "<submenu></submenu>\n" +
          i + "<unique-id>" + kThunarUniqueId + "</unique-id>\n" +
-         i + "<command>" + XmlEscape(ShellQuote(command) + " -- %F") + "</command>\n" +
+         i + "<command>" + XmlEscape(kBackgroundGuard + ShellQuote(command) + " %F") +
+             "</command>\n" +
          i + "<description>Remove the selected files and folders at once, "
              "without the Trash</description>\n" +
          i + "<range>*</range>\n" +
@@ -102,25 +115,28 @@ IntegrationStep IntegrateThunar(const std::string& actionsFile,
   bool present = file.Exists();
   if (present && !file.Read(&current, &error))
     return {false, error + "; left as it is"};
+  // The document edited: the user's own, or for a new one the system's
+  // default actions that Thunar shows until there is one. A default that
+  // cannot be read is never replaced by less than it holds: no new file.
+  std::string source = file.path;
   if (!present) {
     if (remove) return {true, file.path + ": no action of ours"};
     current = kEmptyList;
     for (const std::string& path : defaults) {
       UserFile system{path};
-      std::string text, ignored;
-      XmlElement root;
-      if (system.Exists() && system.Read(&text, &ignored) &&
-          ParseXml(text, &root, &ignored) && root.name == "actions") {
-        current = text;
-        break;
-      }
+      if (!system.Exists()) continue;
+      if (!system.Read(&current, &error))
+        return {false, error + "; " + file.path + " was not made"};
+      source = path;
+      break;
     }
   }
   std::string edited;
   bool changed = false;
   if (!EditThunarActions(current, command, remove, &edited, &changed, &error))
-    return {false, file.path + ": cannot be read as Thunar's actions (" +
-                       error + "); left as it is"};
+    return {false, source + ": cannot be read as Thunar's actions (" + error + "); " +
+                       (source == file.path ? "left as it is"
+                                            : file.path + " was not made")};
   if (!changed)
     return {true, file.path + (remove ? ": no action of ours" : ": already there")};
   if (!file.Replace(edited, 0644, &error)) return {false, error};

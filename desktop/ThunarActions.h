@@ -7,7 +7,9 @@
 //
 // With no uca.xml of the user's yet, Thunar shows the system's default
 // actions (the first uca.xml of XDG_CONFIG_DIRS); the new file starts
-// from those, so adding ours does not make the defaults disappear.
+// from that one's bytes, its document type declaration and all, so
+// adding ours does not make the defaults disappear. A default that
+// cannot be read makes no new file.
 #pragma once
 
 #include "IntegrationStep.h"

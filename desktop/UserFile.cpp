@@ -1,40 +1,56 @@
 #include "UserFile.h"
 
+#include "support/ErrnoStatus.h"
+#include "support/FileReplacement.h"
+#include "support/UniqueFd.h"
+#include "support/WriteAll.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
+using BPrivate::UniqueFd;
+
 std::string Why(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// Makes every missing folder of `folder`, each with mode 0700.
+// What a failed replacement tells the user.
+std::string Reason(status_t status) {
+  if (status == B_NOT_ALLOWED)
+    return "refused: a link or folder that someone else could change, a "
+           "file with other hard links, or one that may not be changed";
+  if (status == B_BAD_VALUE) return "not a regular file";
+  const int error = BPrivate::errno_for_status(status);
+  return error != 0 ? std::strerror(error) : "unknown error";
+}
+
+// Makes every missing folder of `folder` (an absolute path), each with
+// mode 0700, walking down from the root by descriptors.
 bool MakeFolders(const std::string& folder, std::string* error) {
-  for (size_t slash = 1; slash != std::string::npos;) {
-    slash = folder.find('/', slash + 1);
-    std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      *error = Why("cannot make " + part);
+  UniqueFd at(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (size_t start = 1; at.IsValid() && start < folder.size();) {
+    const size_t slash = std::min(folder.find('/', start), folder.size());
+    const std::string name = folder.substr(start, slash - start);
+    start = slash + 1;
+    if (name.empty()) continue;
+    if (mkdirat(at.Get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+      *error = Why("cannot make " + folder.substr(0, slash));
+      return false;
+    }
+    at.Reset(openat(at.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!at.IsValid()) {
+      *error = Why("cannot open " + folder.substr(0, slash));
       return false;
     }
   }
-  return true;
-}
-
-bool WriteAll(int fd, const std::string& content) {
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  if (!at.IsValid()) *error = Why("cannot open /");
+  return at.IsValid();
 }
 
 }  // namespace
@@ -46,63 +62,41 @@ bool UserFile::Exists() const {
 
 bool UserFile::Read(std::string* content, std::string* error) const {
   content->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.IsValid()) {
     *error = Why("cannot read " + path);
     return false;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     *error = path + ": not a regular file";
     return false;
   }
   char buffer[8192];
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    ssize_t n = read(fd.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *error = Why("cannot read " + path);
-      close(fd);
       return false;
     }
-    if (n == 0) break;
+    if (n == 0) return true;
     content->append(buffer, static_cast<size_t>(n));
   }
-  close(fd);
-  return true;
 }
 
 bool UserFile::Replace(const std::string& content, mode_t newMode,
                        std::string* error) const {
-  std::string target = path;
-  char resolved[PATH_MAX];
-  struct stat st;
-  bool exists = stat(path.c_str(), &st) == 0;
-  if (exists && realpath(path.c_str(), resolved) != nullptr) target = resolved;
-  mode_t mode = exists ? (st.st_mode & 07777) : newMode;
-  std::string folder = target.substr(0, target.rfind('/'));
-  std::string leaf = target.substr(target.rfind('/') + 1);
-  if (!exists && !MakeFolders(folder, error)) return false;
-
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) {
-    *error = Why("cannot open " + folder);
-    return false;
-  }
-  std::string temp = "." + leaf + ".new-" + std::to_string(getpid());
-  int fd = openat(dir, temp.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool ok = fd >= 0 && WriteAll(fd, content) && fchmod(fd, mode) == 0 &&
-            fsync(fd) == 0;
-  if (fd >= 0 && close(fd) != 0) ok = false;
-  if (ok) ok = renameat(dir, temp.c_str(), dir, leaf.c_str()) == 0;
-  if (!ok) {
-    *error = Why("cannot write " + target);
-    if (fd >= 0) unlinkat(dir, temp.c_str(), 0);
-  }
-  close(dir);
-  return ok;
+  if (!MakeFolders(path.substr(0, path.rfind('/')), error)) return false;
+  std::unique_ptr<BPrivate::FileReplacement> replacement;
+  status_t status = BPrivate::FileReplacement::Begin(path.c_str(), true, newMode,
+                                                     O_WRONLY, &replacement);
+  if (status == B_OK && !BPrivate::WriteAll(replacement->Fd(), content))
+    status = BPrivate::status_for_last_errno();
+  if (status == B_OK) status = replacement->Commit();
+  if (status == B_OK) return true;
+  *error = "cannot write " + path + ": " + Reason(status);
+  return false;
 }
 
 bool UserFile::Remove(std::string* error) const {

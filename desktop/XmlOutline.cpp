@@ -1,6 +1,7 @@
 #include "XmlOutline.h"
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -12,7 +13,7 @@ class Reader {
     if (fDoc.compare(0, 3, "\xEF\xBB\xBF") == 0) fAt = 3;
     if (Ahead("<?xml") && !Instruction()) return false;
     if (!Misc()) return false;
-    if (Ahead("<!DOCTYPE")) return Fail("a document type declaration");
+    if (Ahead("<!DOCTYPE") && (!Doctype() || !Misc())) return false;
     if (!Ahead("<")) return Fail("no root element");
     if (!Element(root)) return false;
     if (!Misc()) return false;
@@ -90,20 +91,138 @@ class Reader {
       }
     }
   }
-  // A reference after '&', appended to `out` decoded.
-  bool Reference(std::string* out) {
-    size_t semi = fDoc.find(';', fAt);
-    if (semi == std::string::npos || semi - fAt > 12) return Fail("a bad reference");
-    std::string ref = fDoc.substr(fAt + 1, semi - fAt - 1);
-    fAt = semi + 1;
-    static const std::pair<const char*, char> kNamed[] = {
-        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-    for (const auto& [name, c] : kNamed)
-      if (ref == name) {
-        *out += c;
+  // The document type declaration, which is only stepped over: the
+  // editor keeps its bytes as they are. What it needs from it are the
+  // names of the general entities it declares, so that a reference to
+  // one is known; an external subset or a parameter entity may declare
+  // more than can be seen here, and then any name is taken.
+  //   <!DOCTYPE name [ExternalID] [ '[' declarations ']' ] >
+  bool Doctype() {
+    fAt += 9;
+    size_t before = fAt;
+    Spaces();
+    std::string name;
+    if (fAt == before) return Fail("a space was expected after <!DOCTYPE");
+    if (!Name(&name)) return false;
+    Spaces();
+    if (Ahead("SYSTEM") || Ahead("PUBLIC")) {
+      bool publicId = Ahead("PUBLIC");
+      fAt += 6;
+      for (int literals = publicId ? 2 : 1; literals > 0; literals--) {
+        Spaces();
+        if (!Literal()) return false;
+      }
+      fEntitiesElsewhere = true;
+      Spaces();
+    }
+    if (Ahead("[")) {
+      fAt++;
+      if (!Declarations()) return false;
+      Spaces();
+    }
+    if (!Ahead(">")) return Fail("> was expected to end the document type declaration");
+    fAt++;
+    return true;
+  }
+  // A quoted literal, skipped whole.
+  bool Literal() {
+    if (AtEnd() || (fDoc[fAt] != '"' && fDoc[fAt] != '\'')) return Fail("a quoted value was expected");
+    size_t close = fDoc.find(fDoc[fAt], fAt + 1);
+    if (close == std::string::npos) return Fail("unterminated quoted value");
+    fAt = close + 1;
+    return true;
+  }
+  // The internal subset, up to and past its ']'.
+  bool Declarations() {
+    for (;;) {
+      Spaces();
+      if (AtEnd()) return Fail("the document type declaration is never closed");
+      if (Ahead("]")) {
+        fAt++;
         return true;
       }
-    if (ref.size() < 2 || ref[0] != '#') return Fail("an unknown entity &" + ref + ";");
+      if (Ahead("<!--")) {
+        if (!Comment()) return false;
+      } else if (Ahead("<?")) {
+        if (!Instruction()) return false;
+      } else if (Ahead("%")) {
+        fAt++;
+        std::string name;
+        if (!Name(&name)) return false;
+        if (!Ahead(";")) return Fail("; was expected after %" + name);
+        fAt++;
+        fEntitiesElsewhere = true;
+      } else if (Ahead("<!")) {
+        if (!Declaration()) return false;
+      } else {
+        return Fail("unexpected text in the document type declaration");
+      }
+    }
+  }
+  // One <!ELEMENT, ATTLIST, ENTITY or NOTATION ...>; quoted values may
+  // hold '>' and are skipped whole.
+  bool Declaration() {
+    fAt += 2;
+    std::string keyword;
+    if (!Name(&keyword)) return false;
+    if (keyword != "ELEMENT" && keyword != "ATTLIST" && keyword != "ENTITY" &&
+        keyword != "NOTATION")
+      return Fail("an unknown declaration <!" + keyword);
+    if (keyword == "ENTITY") {
+      Spaces();
+      bool parameter = Ahead("%");
+      if (parameter) {
+        fAt++;
+        Spaces();
+      }
+      std::string name;
+      if (!Name(&name)) return false;
+      if (!parameter) fEntities.insert(name);
+    }
+    for (;;) {
+      if (AtEnd()) return Fail("unterminated <!" + keyword + " declaration");
+      char c = fDoc[fAt];
+      if (c == '>') {
+        fAt++;
+        return true;
+      }
+      if (c == '"' || c == '\'') {
+        if (!Literal()) return false;
+      } else if (c == '<') {
+        return Fail("< inside the <!" + keyword + " declaration");
+      } else {
+        fAt++;
+      }
+    }
+  }
+  // A reference after '&', appended to `out` decoded (a character or a
+  // predefined entity) or as written (a declared entity).
+  bool Reference(std::string* out) {
+    fAt++;  // '&'
+    if (!Ahead("#")) {
+      std::string name;
+      if (AtEnd() || !NameByte(fDoc[fAt], true)) return Fail("a bad reference");
+      Name(&name);
+      if (!Ahead(";")) return Fail("a bad reference");
+      fAt++;
+      static const std::pair<const char*, char> kPredefined[] = {
+          {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+      for (const auto& [predefined, c] : kPredefined)
+        if (name == predefined) {
+          *out += c;
+          return true;
+        }
+      // Never expanded: the reference stands in the text as written.
+      if (!fEntities.count(name) && !fEntitiesElsewhere)
+        return Fail("an unknown entity &" + name + ";");
+      *out += "&" + name + ";";
+      return true;
+    }
+    size_t semi = fDoc.find(';', fAt);
+    if (semi == std::string::npos || semi - fAt > 10) return Fail("a bad character reference");
+    std::string ref = fDoc.substr(fAt, semi - fAt);
+    fAt = semi + 1;
+    if (ref.size() < 2) return Fail("a bad character reference");
     bool hex = ref[1] == 'x';
     std::string digits = ref.substr(hex ? 2 : 1);
     if (digits.empty() ||
@@ -209,6 +328,8 @@ class Reader {
   const std::string& fDoc;
   size_t fAt = 0;
   int fDepth = 0;
+  std::set<std::string> fEntities;  // general entities the declaration names
+  bool fEntitiesElsewhere = false;  // and it may name more out of sight
   std::string fWhy;
   size_t fFailedAt = 0;
 };

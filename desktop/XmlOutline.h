@@ -2,9 +2,11 @@
 // takes, so a program can change one element and keep every other byte
 // of the file as the user left it. It checks that the document is well
 // formed (nesting, names, attributes, comments, CDATA, processing
-// instructions, character and the five predefined entity references); a
-// document type declaration is refused, since its entities could change
-// what the text means.
+// instructions, a document type declaration, character and entity
+// references). Entities are never expanded: a document type declaration
+// is stepped over as it stands, and a reference to an entity it declares
+// stays in `text` as written, so nothing a declaration could mean is
+// ever guessed.
 #pragma once
 
 #include <string>
@@ -15,6 +17,7 @@ struct XmlElement {
   size_t begin = 0;  // at '<' of the start tag
   size_t end = 0;    // one past '>' of the end tag (or of an empty tag)
   std::string text;  // the character data directly inside, decoded
+                     // (a declared entity's reference as written)
   std::vector<XmlElement> children;
 
   // The first child named `name`, or null.

@@ -32,8 +32,13 @@ TEST(XmlOutlineTest, RefusesWhatIsNotWellFormed) {
       "<a>", "<a></b>", "<a><b></a></b>", "<a x=1/>", "<a x='1'y='2'/>",
       "<a x='<'/>", "<a>&nbsp;</a>", "<a>&#0;</a>", "<a>&#x110000;</a>",
       "<a><!-- x -- y --></a>", "<a><![CDATA[x</a>", "<a>]]></a>",
-      "<a/>text", "<a/><b/>", "<!DOCTYPE a><a/>", "text", "<1a/>",
-      "<a><?pi</a>",
+      "<a/>text", "<a/><b/>", "text", "<1a/>", "<a><?pi</a>",
+      // Document type declarations that are not well formed, and entities
+      // that no declaration names.
+      "<!DOCTYPE a [<!ENTITY e 'x'><a/>", "<!DOCTYPE a [<!BOGUS x>]><a/>",
+      "<!DOCTYPE a [<!ENTITY e \"x>]><a/>", "<!DOCTYPEa><a/>",
+      "<!DOCTYPE a SYSTEM><a/>", "<a/><!DOCTYPE a>", "<!DOCTYPE a []><a>&e;</a>",
+      "<!DOCTYPE a [<!ENTITY % e 'x'>]><a>&e;</a>", "<a>&e;</a>",
   };
   for (const char* doc : cases) {
     SCOPED_TRACE(doc);
@@ -48,6 +53,38 @@ TEST(XmlOutlineTest, RefusesWhatIsNotWellFormed) {
   XmlElement root;
   std::string error;
   EXPECT_FALSE(ParseXml(deep, &root, &error));
+}
+
+// A document type declaration is stepped over, never interpreted: the
+// bytes of the document stay where they were, and a reference to an
+// entity it may declare stays in the text as written.
+TEST(XmlOutlineTest, DocumentTypeIsSteppedOverAndEntitiesKeptAsWritten) {
+  struct Case {
+    std::string doc;
+    std::string text;  // of the root element
+  } cases[] = {
+      {"<!DOCTYPE a>\n<a>t</a>", "t"},
+      // Quoted values and comments that hold what would end the subset.
+      {"<?xml version='1.0'?>\n<!DOCTYPE a [\n"
+       "  <!ELEMENT a (#PCDATA)>\n  <!ATTLIST a x CDATA \"]>\">\n"
+       "  <!ENTITY e \"<b>&amp;</b>\">\n  <!ENTITY % p 'q'>\n"
+       "  <!-- ]> --> <?pi ]>?>\n]>\n<a x='1'>t&e;&amp;</a>\n",
+       "t&e;&"},
+      // Entities declared out of sight: an external subset, a parameter
+      // entity's text.
+      {"<!DOCTYPE a SYSTEM 'a.dtd'><a>&any;</a>", "&any;"},
+      {"<!DOCTYPE a PUBLIC \"-//x//y\" \"a.dtd\" [ %p; ]><a>&z;</a>", "&z;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    XmlElement root;
+    std::string error;
+    ASSERT_TRUE(ParseXml(c.doc, &root, &error)) << error;
+    EXPECT_EQ(root.name, "a");
+    EXPECT_EQ(c.doc.substr(root.begin, 2), "<a");
+    EXPECT_EQ(c.doc.substr(root.end - 4, 4), "</a>");
+    EXPECT_EQ(root.text, c.text);
+  }
 }
 
 TEST(XmlOutlineTest, EscapeRoundTrips) {

@@ -181,6 +181,97 @@ TEST_F(ActionsTest, ApplicationEntryThroughGioLaunch) {
   ExpectOnlyBystandersLeft();
 }
 
+// The conditions each file manager reads, worked out as it works them
+// out. Dolphin, Caja and PCManFM-Qt hand an action chosen on a folder's
+// empty background that one folder, as if it were selected, so an action
+// they offer on a lone folder would offer to remove the folder being
+// looked at. Every other selection gets the entry exactly once, and only
+// where the entries are local files.
+struct Picked {
+  int files = 0;
+  int folders = 0;
+  int Count() const { return files + folders; }
+};
+
+std::vector<std::string> DesktopList(const std::string& file,
+                                     const std::string& group,
+                                     const std::string& key) {
+  std::vector<std::string> items;
+  std::stringstream in(DesktopValue(file, group, key));
+  for (std::string item; std::getline(in, item, ';');)
+    if (!item.empty()) items.push_back(item);
+  return items;
+}
+
+// Whether the types allow the picked entries: all/all takes anything,
+// all/allfiles anything but a folder.
+bool TypesAllow(const std::vector<std::string>& types, const Picked& picked) {
+  for (const std::string& type : types) {
+    if (type == "all/all") return true;
+    if (type == "all/allfiles" && picked.folders == 0) return true;
+  }
+  return false;
+}
+
+// A Dolphin service menu: its MimeType and its bounds on the count.
+bool DolphinOffers(const std::string& file, const Picked& picked) {
+  const char* entry = "Desktop Entry";
+  std::string min = DesktopValue(file, entry, "X-KDE-MinNumberOfUrls");
+  std::string max = DesktopValue(file, entry, "X-KDE-MaxNumberOfUrls");
+  return TypesAllow(DesktopList(file, entry, "MimeType"), picked) &&
+         (min.empty() || picked.Count() >= std::stoi(min)) &&
+         (max.empty() || picked.Count() <= std::stoi(max));
+}
+
+// A file-manager action: offered when one of its profiles matches, by
+// its types and its SelectionCount (">N", "<N" or "=N").
+bool ActionOffers(const std::string& file, const Picked& picked) {
+  for (const std::string& name : DesktopList(file, "Desktop Entry", "Profiles")) {
+    std::string group = "X-Action-Profile " + name;
+    std::string count = DesktopValue(file, group, "SelectionCount");
+    int n = count.size() > 1 ? std::stoi(count.substr(1)) : 0;
+    bool counted = count.empty() || (count[0] == '>' && picked.Count() > n) ||
+                   (count[0] == '<' && picked.Count() < n) ||
+                   (count[0] == '=' && picked.Count() == n);
+    if (counted && TypesAllow(DesktopList(file, group, "MimeTypes"), picked))
+      return true;
+  }
+  return false;
+}
+
+TEST_F(ActionsTest, NeverOfferedOnALoneFolderAndOnlyOnLocalFiles) {
+  std::string dolphin = Installed(QD_DATADIR "/kio/servicemenus/quelldrop.desktop");
+  std::string dolphinSeveral =
+      Installed(QD_DATADIR "/kio/servicemenus/quelldrop-several.desktop");
+  std::string action = Installed(QD_DATADIR "/file-manager/actions/quelldrop.desktop");
+  struct Case {
+    Picked picked;
+    bool offered;
+  } cases[] = {
+      {{1, 0}, true}, {{0, 1}, false}, {{1, 1}, true},
+      {{2, 0}, true}, {{0, 2}, true},  {{40, 3}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.picked.files) + " files, " +
+                 std::to_string(c.picked.folders) + " folders");
+    int dolphinEntries = DolphinOffers(dolphin, c.picked) +
+                         DolphinOffers(dolphinSeveral, c.picked);
+    EXPECT_EQ(dolphinEntries, c.offered ? 1 : 0);
+    EXPECT_EQ(ActionOffers(action, c.picked), c.offered);
+  }
+
+  // Local places only, and for Caja the context menu of a selection only.
+  for (const std::string& file : {dolphin, dolphinSeveral})
+    EXPECT_EQ(DesktopValue(file, "Desktop Entry", "X-KDE-Protocols"), "file") << file;
+  for (const std::string& name : DesktopList(action, "Desktop Entry", "Profiles"))
+    EXPECT_EQ(DesktopValue(action, "X-Action-Profile " + name, "Schemes"), "file;")
+        << name;
+  EXPECT_EQ(DesktopValue(action, "Desktop Entry", "TargetLocation"), "false");
+  std::string nemo = Installed(QD_DATADIR "/nemo/actions/quelldrop.nemo_action");
+  EXPECT_EQ(DesktopValue(nemo, "Nemo Action", "Selection"), "NotNone");
+  EXPECT_EQ(DesktopValue(nemo, "Nemo Action", "UriScheme"), "file");
+}
+
 TEST_F(ActionsTest, FileManagerActionsByTheirExecLine) {
   struct Case {
     std::string file;
@@ -189,8 +280,12 @@ TEST_F(ActionsTest, FileManagerActionsByTheirExecLine) {
       {QD_DATADIR "/nemo/actions/quelldrop.nemo_action", "Nemo Action"},
       {QD_DATADIR "/kio/servicemenus/quelldrop.desktop",
        "Desktop Action removeNow"},
+      {QD_DATADIR "/kio/servicemenus/quelldrop-several.desktop",
+       "Desktop Action removeNow"},
       {QD_DATADIR "/file-manager/actions/quelldrop.desktop",
-       "X-Action-Profile local"},
+       "X-Action-Profile files"},
+      {QD_DATADIR "/file-manager/actions/quelldrop.desktop",
+       "X-Action-Profile several"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -247,12 +342,41 @@ TEST_F(ActionsTest, NautilusScriptAndThunarActionAfterIntegrate) {
       command = action.Child("command")->text;
   size_t at = command.find("%F");
   ASSERT_NE(at, std::string::npos) << command;
-  command.replace(at, 2, ThunarFiles(Selected()));
+  auto withFiles = [&](const std::vector<std::string>& paths) {
+    return std::string(command).replace(at, 2, ThunarFiles(paths));
+  };
   {
     PtySession session;
-    ASSERT_TRUE(session.Start({"/bin/sh", "-c", command}, Env(), tree.Path("home")));
+    ASSERT_TRUE(session.Start({"/bin/sh", "-c", withFiles(Selected())}, Env(),
+                              tree.Path("home")));
     Confirm(session);
     ExpectOnlyBystandersLeft();
+  }
+
+  // On a folder's empty background Thunar runs the action in that folder
+  // with the folder as the one path: nothing was selected, nothing goes.
+  for (const std::string& folder : {tree.Path("sel"), tree.Path("sel") + "/"}) {
+    SCOPED_TRACE(folder);
+    ChildResult background = RunChild({"/bin/sh", "-c", withFiles({folder})},
+                                      Env(), tree.Path("sel"));
+    EXPECT_EQ(background.status, 2);
+    EXPECT_NE(background.err.find("no PATH given"), std::string::npos)
+        << background.err;
+    EXPECT_TRUE(tree.Exists("sel/keep"));
+  }
+  // A folder selected on its own runs in the folder that holds it.
+  MakeSelection();
+  {
+    PtySession session;
+    ASSERT_TRUE(session.Start({"/bin/sh", "-c", withFiles({tree.Path("sel/dir with -x")})},
+                              Env(), tree.Path("sel")));
+    ASSERT_TRUE(session.WaitFor("Are you sure you want to remove dir with -x?"))
+        << session.Text();
+    session.Send("r");
+    ASSERT_TRUE(session.WaitForClose()) << session.Text();
+    EXPECT_EQ(session.Wait(), 0) << session.Text();
+    EXPECT_FALSE(tree.Exists("sel/dir with -x"));
+    EXPECT_TRUE(tree.Exists("sel/keep"));
   }
 }
 

@@ -5,11 +5,16 @@
 #include "InstalledBuild.h"
 #include "TempTree.h"
 #include "ThunarActions.h"
+#include "UserFile.h"
 #include "XmlOutline.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -115,8 +120,10 @@ TEST_F(IntegrateTest, AFileItCannotReadIsKeptWhole) {
   } cases[] = {
       {"<actions><action></actions>", "closes <action>"},
       {"<actions>\n<action><name>a & b</name></action>\n</actions>\n", "reference"},
-      {"<?xml version=\"1.0\"?>\n<!DOCTYPE actions [<!ENTITY x \"y\">]>\n"
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE actions [<!ENTITY x \"y\">\n"
        "<actions/>\n", "document type"},
+      {"<!DOCTYPE actions []>\n<actions><action><name>&x;</name></action>"
+       "</actions>\n", "unknown entity &x;"},
       {"<menu><action/></menu>\n", "not <actions>"},
       {"<actions/><actions/>", "after the root"},
       {"", "no root element"},
@@ -170,6 +177,142 @@ TEST_F(IntegrateTest, ANewActionsFileStartsFromTheSystemDefaults) {
   EXPECT_EQ(ActionIds(), std::vector<std::string>{kThunarUniqueId});
   EXPECT_EQ(Quelldrop({"--integrate", "--remove"}).status, 0);
   EXPECT_EQ(ActionIds(), std::vector<std::string>{});
+
+  // A default it cannot read is never replaced by less: no file is made.
+  RemoveTree(tree.Path("config/Thunar"));
+  MakeFolders("sysconfig/Thunar");
+  tree.File("sysconfig/Thunar/uca.xml", "<actions><action></actions>\n");
+  ChildResult unreadable = Quelldrop({"--integrate"});
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_NE(unreadable.err.find("sysconfig/Thunar/uca.xml: cannot be read as "
+                                "Thunar's actions"), std::string::npos)
+      << unreadable.err;
+  EXPECT_NE(unreadable.err.find("uca.xml was not made"), std::string::npos)
+      << unreadable.err;
+  EXPECT_FALSE(tree.Exists(kUca));
+}
+
+// A document type declaration and the entities it declares are the
+// user's bytes like any other: kept as they are, never expanded.
+TEST_F(IntegrateTest, ADocumentTypeAndItsEntitiesStayAsWritten) {
+  MakeFolders("config/Thunar");
+  const std::string mine =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE actions [\n"
+      "  <!ELEMENT actions (action)+>\n"
+      "  <!ENTITY term \"exo-open --launch TerminalEmulator\">\n"
+      "  <!ATTLIST name xml:lang CDATA #IMPLIED>\n"
+      "]>\n"
+      "<actions>\n"
+      "  <action>\n"
+      "    <name xml:lang=\"de\">Terminal hier</name>\n"
+      "    <unique-id>1300000000000000-1</unique-id>\n"
+      "    <command>&term; %f</command>\n"
+      "  </action>\n"
+      "</actions>\n";
+  tree.File(kUca, mine);
+  ChildResult added = Quelldrop({"--integrate"});
+  ASSERT_EQ(added.status, 0) << added.err;
+  std::string withOurs = tree.Read(kUca);
+  size_t end = mine.rfind("</actions>");
+  EXPECT_EQ(withOurs.compare(0, end, mine, 0, end), 0) << withOurs;
+  EXPECT_EQ(ActionIds(), (std::vector<std::string>{"1300000000000000-1",
+                                                   kThunarUniqueId}));
+  ChildResult removed = Quelldrop({"--integrate", "--remove"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(tree.Read(kUca), mine);
+}
+
+// The default actions a new user sees in Thunar, from the system's own
+// thunar-data: adding ours keeps every one of them, byte for byte, and
+// taking ours out leaves exactly that default.
+TEST_F(IntegrateTest, TheSystemsDefaultActionsStayInThunarsMenu) {
+  std::string system;
+  {
+    UserFile installed{"/etc/xdg/Thunar/uca.xml"};
+    std::string error;
+    if (!installed.Exists() || !installed.Read(&system, &error))
+      GTEST_SKIP() << "no /etc/xdg/Thunar/uca.xml: thunar-data is missing";
+  }
+  MakeFolders("sysconfig/Thunar");
+  tree.File("sysconfig/Thunar/uca.xml", system);
+  ChildResult added = Quelldrop({"--integrate"});
+  ASSERT_EQ(added.status, 0) << added.err;
+  std::string withOurs = tree.Read(kUca);
+  size_t end = system.rfind("</actions>");
+  EXPECT_EQ(withOurs.compare(0, end, system, 0, end), 0) << withOurs;
+  XmlElement root;
+  std::string error;
+  ASSERT_TRUE(ParseXml(withOurs, &root, &error)) << error;
+  std::vector<std::string> names;
+  for (const XmlElement& action : root.children)
+    if (const XmlElement* name = action.Child("name")) names.push_back(name->text);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Open Terminal Here"),
+            names.end()) << withOurs;
+  EXPECT_NE(std::find(names.begin(), names.end(), "Remove _Now (Quelldrop)"),
+            names.end()) << withOurs;
+
+  ChildResult removed = Quelldrop({"--integrate", "--remove"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(tree.Read(kUca), system);
+}
+
+// Taking the hooks out runs nothing, so it works where no quelldrop can
+// be found to run (a tree moved away, a PATH without it); adding them
+// still needs one.
+TEST_F(IntegrateTest, RemovingNeedsNoProgramToRun) {
+  ASSERT_EQ(Quelldrop({"--integrate"}).status, 0);
+  ASSERT_TRUE(tree.Exists(kScript));
+  ASSERT_EQ(std::remove(tree.Path("prefix/" QD_BINDIR "/quelldrop").c_str()), 0);
+  tree.Folder("empty-path");
+  auto host = [&](const std::string& option) {
+    std::vector<std::string> args = {
+        tree.Path("prefix/" QD_BINDIR "/be-tracker"), "--tool=quelldrop",
+        tree.Path("prefix/" QD_ADDON_DIR "/Quelldrop"), "--integrate"};
+    if (!option.empty()) args.push_back(option);
+    return RunChild(args, {"HOME=" + tree.Path("home"),
+                           "XDG_CONFIG_HOME=" + tree.Path("config"),
+                           "XDG_DATA_HOME=" + tree.Path("data"),
+                           "XDG_CONFIG_DIRS=" + tree.Path("sysconfig"),
+                           "PATH=" + tree.Path("empty-path")});
+  };
+  ChildResult removed = host("--remove");
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_FALSE(tree.Exists(kScript));
+  EXPECT_EQ(ActionIds(), std::vector<std::string>{});
+
+  ChildResult adding = host("");
+  EXPECT_EQ(adding.status, 1);
+  EXPECT_NE(adding.err.find("no quelldrop beside this program or on PATH"),
+            std::string::npos) << adding.err;
+  EXPECT_FALSE(tree.Exists(kScript));
+}
+
+// The user's uca.xml kept elsewhere and linked in is changed where it
+// lives, the link left a link; one with a second hard link is refused
+// with a reason, and neither of its names changes.
+TEST_F(IntegrateTest, ALinkedActionsFileChangesWhereItLivesAHardLinkedOneStays) {
+  MakeFolders("config/Thunar");
+  MakeFolders("dotfiles");
+  tree.File("dotfiles/uca.xml", kUsersActions);
+  tree.Link(kUca, tree.Path("dotfiles/uca.xml"));
+  ChildResult linked = Quelldrop({"--integrate"});
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  struct stat st;
+  ASSERT_EQ(lstat(tree.Path(kUca).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ActionIds().back(), kThunarUniqueId);
+
+  ASSERT_EQ(unlink(tree.Path(kUca).c_str()), 0);
+  tree.File("dotfiles/uca.xml", kUsersActions);
+  ASSERT_EQ(link(tree.Path("dotfiles/uca.xml").c_str(), tree.Path(kUca).c_str()), 0);
+  ChildResult hardLinked = Quelldrop({"--integrate"});
+  EXPECT_EQ(hardLinked.status, 1);
+  EXPECT_NE(hardLinked.err.find("uca.xml: refused: "), std::string::npos)
+      << hardLinked.err;
+  EXPECT_EQ(tree.Read(kUca), kUsersActions);
+  ASSERT_EQ(stat(tree.Path(kUca).c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
 }
 
 TEST_F(IntegrateTest, ArgumentsThatDoNotFitAreRefused) {

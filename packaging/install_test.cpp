@@ -55,6 +55,7 @@ TEST_F(InstallTest, PutsEachPartInItsPlace) {
       {QD_BINDIR "/be-tracker", true},
       {QD_ADDON_DIR "/Quelldrop", true},
       {QD_PRIVATE_LIBDIR "/libbe.so", false},
+      {QD_PRIVATE_LIBDIR "/libbe-x11.so", false},
       {QD_DATADIR "/applications/quelldrop.desktop", false},
       {QD_DATADIR "/nemo/actions/quelldrop.nemo_action", false},
       {QD_DATADIR "/kio/servicemenus/quelldrop.desktop", false},

@@ -85,10 +85,25 @@ std::string Ended(const std::string& program, int status,
 
 }  // namespace
 
-bool HaveProgram(const std::string& program) {
+namespace {
+
+// The PATH a program is looked up in: the test's own, or the usual one.
+std::string SearchedPath() {
   const char* path = std::getenv("PATH");
-  for (std::string_view dir :
-       BPrivate::SearchPathEntries(path != nullptr ? path : "/usr/bin:/bin")) {
+  return path != nullptr ? path : "/usr/bin:/bin";
+}
+
+// Says which PATH was searched, so that a program missing from a test's
+// environment is told apart from one missing from the machine.
+std::string NotInstalled(const std::string& program) {
+  return program + " is not installed (not on PATH " + SearchedPath() + ")";
+}
+
+}  // namespace
+
+bool HaveProgram(const std::string& program) {
+  const std::string path = SearchedPath();
+  for (std::string_view dir : BPrivate::SearchPathEntries(path)) {
     const std::string candidate = std::string(dir) + "/" + program;
     if (access(candidate.c_str(), X_OK) == 0) return true;
   }
@@ -116,7 +131,7 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(bool withWindowManager,
 
 bool XvfbServer::StartServer(std::string* error) {
   if (!HaveProgram("Xvfb")) {
-    *error = "Xvfb is not installed (not on PATH)";
+    *error = NotInstalled("Xvfb");
     return false;
   }
   int fds[2];
@@ -156,7 +171,7 @@ bool XvfbServer::StartServer(std::string* error) {
 
 bool XvfbServer::StartWindowManager(std::string* error) {
   if (!HaveProgram("twm")) {
-    *error = "twm is not installed (not on PATH)";
+    *error = NotInstalled("twm");
     return false;
   }
   const std::string errors = fScratch.Path("twm.err");
@@ -176,22 +191,21 @@ bool XvfbServer::StartWindowManager(std::string* error) {
   XSetWMNormalHints(display, window, &hints);
   XMapWindow(display, window);
   XSync(display, False);
-  const auto end = std::chrono::steady_clock::now() + kWaitBound;
-  bool managed = false;
-  while (!(managed = probe.IsReparented(window))) {
-    int status = 0;
-    if (waitpid(fWindowManager, &status, WNOHANG) == fWindowManager) {
-      fWindowManager = -1;
-      *error = Ended("twm", status, errors);
-      break;
-    }
-    if (std::chrono::steady_clock::now() > end) {
-      *error = "twm did not take over the screen within " +
-               std::to_string(kWaitBound.count()) + " s";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  bool ended = false;
+  const bool managed = WaitUntil(
+      [&] {
+        int status = 0;
+        if (waitpid(fWindowManager, &status, WNOHANG) == fWindowManager) {
+          fWindowManager = -1;
+          *error = Ended("twm", status, errors);
+          ended = true;
+        }
+        return ended || probe.IsReparented(window);
+      },
+      "twm to take over the screen") && !ended;
+  if (!managed && !ended)
+    *error = "twm did not take over the screen within " +
+             std::to_string(kWaitBound.count()) + " s";
   XDestroyWindow(display, window);
   XSync(display, False);
   return managed;

@@ -162,17 +162,18 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line,
 
 std::string UsageText(const CommandLine& line) {
   bool tool = !line.tool.empty();
+  const std::string program = Printable(line.program);
   std::string text;
   if (tool) {
-    text = "usage: " + line.program + " [OPTION]... [--] PATH...\n"
-           "   or: " + line.program + " --integrate [--remove]\n"
+    text = "usage: " + program + " [OPTION]... [--] PATH...\n"
+           "   or: " + program + " --integrate [--remove]\n"
            "Removes each PATH after one confirmation: a folder with\n"
            "everything in it, a symbolic link as the link. A window shows\n"
            "the progress. --integrate adds a Remove Now action for this\n"
            "user to Nautilus (a script) and Thunar (a custom action); the\n"
            "other file managers get theirs when the package is installed.\n";
   } else {
-    text = "usage: " + line.program +
+    text = "usage: " + program +
            " [OPTION]... ADD-ON [--] [PATH...]\n"
            "Loads a Tracker add-on and calls it with the PATHs as its\n"
            "selection, in the given order, on a thread of its own; exits 0\n"
@@ -186,7 +187,8 @@ std::string UsageText(const CommandLine& line) {
   text += "\nOptions:\n" + OptionLines(tool);
   text += "\nA symbolic link selects the link; a trailing slash names the\n"
           "folder. Refused before anything is called: a path that does not\n"
-          "exist, an empty path, . or .. as the last component, the root.\n"
+          "exist, an empty path, . or .. as the last component, the root,\n"
+          "a mount point.\n"
           "A path naming an entry already selected is taken once.\n\n";
   text += kDisplayText;
   if (tool) {
@@ -195,7 +197,9 @@ std::string UsageText(const CommandLine& line) {
             "  1  something is still there: the removal was declined, nobody\n"
             "     could be asked, or entries stayed (each is named on\n"
             "     standard error, with the reason where it is known)\n"
-            "  2  the arguments were refused; nothing was removed\n";
+            "  2  the arguments were refused; nothing was removed\n"
+            "  128+n  signal n (SIGINT, SIGTERM, SIGHUP) stopped the removal;\n"
+            "     what is still there is named as for 1\n";
   } else {
     text += "\nWith --tool=NAME the host is the command\n"
             "  NAME [OPTION]... [--] PATH...\n"
@@ -203,11 +207,12 @@ std::string UsageText(const CommandLine& line) {
             "and exits 0 only when every PATH is gone, 1 when something is\n"
             "still there (each entry named on standard error).\n"
             "\nExit status: 0 the add-on returned; 1 it could not be called;\n"
-            "2 the arguments were refused and nothing was called.\n";
+            "2 the arguments were refused and nothing was called; 128+n\n"
+            "signal n (SIGINT, SIGTERM, SIGHUP) stopped the add-on's removal.\n";
   }
   return text;
 }
 
 std::string VersionText(const CommandLine& line) {
-  return line.program + " " QD_VERSION "\n";
+  return Printable(line.program) + " " QD_VERSION "\n";
 }

@@ -45,12 +45,27 @@ Place Look(const entry_ref& ref, struct stat* st) {
   return status == B_OK ? Place::kThere : Place::kUnknown;
 }
 
+// Why an entry stayed, in words. Two reasons are the storage kit's own
+// and their errno names stand for them: a walk that would have entered
+// another mount (EXDEV), and a selected entry whose name holds another
+// node now (ESTALE).
+std::string Reason(int error) {
+  switch (error) {
+    case EXDEV:
+      return "a file system is mounted there";
+    case ESTALE:
+      return "changed since it was selected";
+    default:
+      return std::strerror(error);
+  }
+}
+
 // Why `s`, still there, stayed: its own failure, or the entry inside it
 // that blocked it; nothing when no failure is known. A blocker beneath
 // the selected entry is named from the selected path as it was given.
 std::string Why(const Selection::Selected& s, const RunRecord::Reason& why) {
   if (why.error == 0) return {};
-  const std::string reason = std::strerror(why.error);
+  const std::string reason = Reason(why.error);
   if (why.own || why.blocker.empty()) return ": " + reason;
   std::string blocker = why.blocker;
   std::string place = s.ref.directory_path();
@@ -61,14 +76,23 @@ std::string Why(const Selection::Selected& s, const RunRecord::Reason& why) {
     while (given.size() > 1 && given.back() == '/') given.pop_back();
     blocker = given + "/" + blocker.substr(place.size());
   }
-  return std::string(why.step == RunRecord::Step::kRemove ? ": cannot remove "
-                                                          : ": cannot read ") +
-         Printable(blocker) + ": " + reason;
+  // The kit's own reasons say what is there, not what failed.
+  const char* what = why.error == EXDEV || why.error == ESTALE ? ": "
+                     : why.step == RunRecord::Step::kRemove  ? ": cannot remove "
+                                                             : ": cannot read ";
+  return what + Printable(blocker) + ": " + reason;
+}
+
+std::string SignalName(int signal) {
+  const char* name = sigabbrev_np(signal);
+  return name != nullptr ? std::string("SIG") + name
+                         : "signal " + std::to_string(signal);
 }
 
 }  // namespace
 
-Outcome CheckOutcome(const Selection& selection, const RunRecord& record) {
+Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
+                     int stopSignal) {
   Outcome outcome;
   std::vector<std::string> named;
   for (const Selection::Selected& s : selection.Entries()) {
@@ -86,6 +110,16 @@ Outcome CheckOutcome(const Selection& selection, const RunRecord& record) {
       line += Why(s, why);
     }
     named.push_back(line);
+  }
+  if (stopSignal != 0) {
+    // Said even when all is gone: the person asked for the stop and
+    // hears that it came too late to keep anything.
+    outcome.verdict = Outcome::Verdict::kStopped;
+    outcome.status = 128 + stopSignal;
+    outcome.lines.push_back("stopped by " + SignalName(stopSignal) +
+                            "; nothing more was removed");
+    outcome.lines.insert(outcome.lines.end(), named.begin(), named.end());
+    return outcome;
   }
   if (named.empty()) return outcome;
   outcome.status = 1;

@@ -56,6 +56,14 @@ bool Selection::Add(const std::string& path, std::string* error) {
   if (status_t status = get_ref_for_path(path.c_str(), &ref, &why);
       status != B_OK)
     return refuse(WhyRefused(why, status));
+  // Whatever is mounted there is another file system's, not the
+  // selection's; its mount point cannot go either while it is mounted.
+  if (BEntry(&ref).IsMountRoot())
+    return refuse("a file system is mounted there");
+  // What is removed is this very entry: another put in its place while
+  // the question is up is left alone.
+  if (status_t status = ref.pin_node(); status != B_OK)
+    return refuse(WhyRefused(path_refusal::kFileSystem, status));
 
   if (!fSeen.insert({ref.device, ref.directory, ref.name}).second)
     return true;

@@ -1,6 +1,7 @@
 // A removal on the terminal display under faults from outside: a signal
-// while the terminal's output is paused, and memory running out. Either
-// way the process ends promptly with the terminal given back.
+// while the terminal's output is paused or while the question waits, and
+// memory running out. Either way the process ends promptly with the
+// terminal given back.
 #include "PtySession.h"
 #include "TempTree.h"
 #include "ThreadState.h"
@@ -14,21 +15,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
 
 using qdtest::PtySession;
 using qdtest::TempTree;
+using qdtest::WaitUntil;
 
 std::vector<std::string> Environment(const TempTree& tree) {
   return {"BE_DISPLAY=terminal", "TERM=xterm",
           "XDG_CONFIG_HOME=" + tree.Path("config")};
 }
 
+// Whether `signal` is pending for the process `pid` as a whole, as a
+// signal sent with kill is until a thread takes it.
+bool Pending(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("ShdPnd:", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (signal - 1)) & 1;
+  }
+  return false;
+}
+
 // A terminating signal while output is paused (Ctrl-S) ends the run at
 // once: the handler never waits for the terminal, and the removal does
-// not go on to the end behind it.
+// not go on to the end behind it. SIGTERM, SIGINT and SIGHUP first stop
+// the removal, whose end then waits for the terminal like any drawing;
+// a second one ends the process.
 TEST(TerminalFaultsTest, SignalWhileOutputIsPausedEndsTheRun) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
@@ -49,9 +66,47 @@ TEST(TerminalFaultsTest, SignalWhileOutputIsPausedEndsTheRun) {
     ASSERT_TRUE(qdtest::WaitUntil([&] { return qdtest::BlockedInWrite(session.Pid()); },
                                   "a write blocked on the paused terminal"));
     ASSERT_EQ(::kill(session.Pid(), signal), 0);
+    if (signal != SIGQUIT) {
+      // Sent again only once the first was taken, or the two would be
+      // one pending signal.
+      ASSERT_TRUE(WaitUntil([&] { return !Pending(session.Pid(), signal); },
+                            "the first signal taken"));
+      ASSERT_EQ(::kill(session.Pid(), signal), 0);
+    }
     // Output stays paused: an end that needs the terminal never comes.
     EXPECT_EQ(session.Wait(), 128 + signal);
     EXPECT_GT(tree.Count("w"), 0) << "the removal went on to the end";
+  }
+}
+
+// Every signal whose default action ends the process gives the terminal
+// back when it comes during the question, not only those a shell sends
+// (core-dumping ones are left out: they would leave a core behind).
+// Nothing was confirmed, so nothing goes, and the status is the signal's.
+TEST(TerminalFaultsTest, AnEndingSignalDuringTheQuestionGivesTheTerminalBack) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM,
+                     SIGPIPE, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT,
+                     SIGRTMIN, SIGRTMAX}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempTree tree;
+    tree.Folder("config");
+    tree.File("config/Kelvora.Quelldrop");  // not the first run
+    tree.File("x");
+    PtySession session;
+    ASSERT_TRUE(session.Start({QD_REPO_DIR "/quelldrop", tree.Path("x")},
+                              {"BE_DISPLAY=terminal", "TERM=xterm",
+                               "XDG_CONFIG_HOME=" + tree.Path("config"),
+                               "QD_BUILD_DIR=" QD_BINARY_DIR}));
+    ASSERT_TRUE(session.WaitFor("Are you sure you want to remove x?"))
+        << session.Text();
+    ASSERT_FALSE(session.ModesRestored()) << "raw while asking";
+    ASSERT_EQ(::kill(session.Pid(), signal), 0);
+    EXPECT_EQ(session.Wait(), 128 + signal) << session.Text();
+    EXPECT_TRUE(session.ModesRestored());
+    const std::string& raw = session.Raw();
+    EXPECT_GT(raw.rfind("\x1b[?25h"), raw.rfind("\x1b[?25l"))
+        << "the cursor is shown again";
+    EXPECT_TRUE(tree.Exists("x"));
   }
 }
 
@@ -81,6 +136,53 @@ TEST(TerminalFaultsTest, MemoryRunningOutIsReportedWithTheTerminalGivenBack) {
   ASSERT_NE(raw.rfind("\x1b[?25l"), std::string::npos) << "the window was drawn";
   EXPECT_GT(raw.rfind("\x1b[?25h"), raw.rfind("\x1b[?25l"))
       << "the cursor is shown again";
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// Memory, threads or descriptors used up before the question is asked:
+// under each limit the run either asks (and is answered Escape) or names
+// what failed on a line of its own; it never aborts, never removes, and
+// gives the terminal back. The limits sweep the points where the host,
+// the displays and their threads come to need what is left.
+TEST(TerminalFaultsTest, ResourcesUsedUpBeforeTheQuestionAreNamed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than any limit here";
+#else
+  std::vector<std::string> limits;
+  for (int megabytes = 20; megabytes <= 70; megabytes += 2)
+    limits.push_back("--as=" + std::to_string(megabytes * 1000000));
+  for (int descriptors = 6; descriptors <= 9; descriptors++)
+    limits.push_back("--nofile=" + std::to_string(descriptors));
+  for (const std::string& limit : limits) {
+    SCOPED_TRACE(limit);
+    TempTree tree;
+    tree.Folder("config");
+    tree.File("config/Kelvora.Quelldrop");  // not the first run
+    tree.File("f");
+    PtySession session;
+    ASSERT_TRUE(session.Start(
+        {"/usr/bin/prlimit", limit, QD_REPO_DIR "/quelldrop", "--", "f"},
+        {"BE_DISPLAY", "DISPLAY", "TERM=xterm",
+         "XDG_CONFIG_HOME=" + tree.Path("config")},
+        tree.Root()));
+    const bool asked = session.WaitFor("[ Remove ]");
+    if (asked) session.Send("\x1b");
+    EXPECT_EQ(session.Wait(), 1) << session.Text();
+    EXPECT_TRUE(session.ModesRestored());
+    EXPECT_TRUE(tree.Exists("f"));
+    const std::string text = session.Text();
+    EXPECT_EQ(text.find("terminate called"), std::string::npos) << text;
+    if (!asked) {
+      EXPECT_TRUE(text.find("quelldrop: cannot") != std::string::npos ||
+                  text.find("quelldrop: out of memory") != std::string::npos ||
+                  text.find("quelldrop: the display stopped") != std::string::npos)
+          << text;
+    }
+  }
 #endif
 }
 

@@ -13,7 +13,9 @@
 
 #include <Entry.h>
 #include <OS.h>
+#include <StopSignals.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,7 +54,7 @@ status_t RunAddOn(void* data) {
 std::string gProgram = "be-tracker";
 
 void Say(const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", gProgram.c_str(), line.c_str());
+  std::fprintf(stderr, "%s: %s\n", Printable(gProgram).c_str(), line.c_str());
 }
 
 // What a removal command says once the run is over. The terminal display
@@ -77,13 +79,15 @@ int Refuse(const CommandLine& command, const std::string& line) {
 
 // --integrate [--remove]: what each file manager's step did goes to
 // standard output, a step that could not be done to standard error; the
-// status is 1 when one could not.
+// status is 1 when one could not. Taking the hooks out needs no command
+// to run, so it works also where the tool cannot be found.
 int RunIntegration(const CommandLine& line) {
   IntegrationPlaces places;
   std::string command, error;
   if (!IntegrationPlaces::ForUser(&places, &error) ||
-      !FindToolCommand(line.tool, &command, &error)) {
-    Say(error);
+      (!line.removeIntegration &&
+       !FindToolCommand(line.tool, &command, &error))) {
+    Say(Printable(error));
     return 1;
   }
   bool ok = true;
@@ -142,6 +146,10 @@ int main(int argc, char** argv) {
   if (getcwd(cwd, sizeof cwd) != nullptr)
     get_ref_for_path(cwd, &call.directory);
 
+  // Interrupting a removal stops it rather than the process, so that what
+  // stayed is still told; a second interrupt ends the process at once.
+  stop_storage_on_signals({SIGINT, SIGTERM, SIGHUP});
+
   thread_id thread = SpawnAddOnThread(RunAddOn, "add-on call", &call);
   if (thread < 0) {
     Say("cannot start the add-on's thread");
@@ -159,14 +167,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   addOn.Unload();
-  if (line.tool.empty()) return 0;
+  const int stopSignal = storage_stop_signal();
+  if (line.tool.empty()) return stopSignal != 0 ? 128 + stopSignal : 0;
 
   // A removal command: its status and its last words say what is still
   // there, since the add-on tells no one.
-  Outcome outcome = CheckOutcome(selection, record);
+  Outcome outcome = CheckOutcome(selection, record, stopSignal);
   // A question declined on the screen needs no second window to say so.
   if (outcome.verdict == Outcome::Verdict::kStayed)
     ShowOutcomeOnX11(line.program, Ending::kStayed, outcome.lines);
+  else if (outcome.verdict == Outcome::Verdict::kStopped)
+    ShowOutcomeOnX11(line.program, Ending::kStopped, outcome.lines);
   gLastWords = std::move(outcome.lines);
   return outcome.status;
 }

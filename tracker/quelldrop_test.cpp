@@ -12,6 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,12 +26,14 @@ class QuelldropTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override { tree.Folder("config"); }
 
-  void Start(PtySession& session, const std::vector<std::string>& paths) {
+  void Start(PtySession& session, const std::vector<std::string>& paths,
+             std::vector<std::string> env = {}) {
     std::vector<std::string> argv{QD_REPO_DIR "/quelldrop"};
     for (const std::string& p : paths) argv.push_back(tree.Path(p));
-    ASSERT_TRUE(session.Start(argv, {"BE_DISPLAY=terminal",
-                                     "XDG_CONFIG_HOME=" + tree.Path("config"),
-                                     "QD_BUILD_DIR=" QD_BINARY_DIR, "TERM=xterm"}));
+    env.insert(env.end(), {"BE_DISPLAY=terminal",
+                           "XDG_CONFIG_HOME=" + tree.Path("config"),
+                           "QD_BUILD_DIR=" QD_BINARY_DIR, "TERM=xterm"});
+    ASSERT_TRUE(session.Start(argv, env));
   }
   // The user's arguments exactly as given, run in the tree's root, after
   // `prefix` (a program that sets up the run: a user, a limit).
@@ -250,6 +256,60 @@ TEST_F(QuelldropTerminalTest, TreeTenThousandFoldersDeepGoesWhole) {
   session.Send("r");
   EXPECT_EQ(session.Wait(), 0);
   EXPECT_FALSE(tree.Exists("deep"));
+}
+
+// The benchmark splits a run into phases between these landmarks; one
+// missing, out of order or written twice would misplace a phase.
+TEST_F(QuelldropTerminalTest, TimelineHasEveryLandmarkOnceInOrder) {
+  tree.File("config/Kelvora.Quelldrop");
+  MakeF();
+  PtySession session;
+  Start(session, {"F"}, {"BE_TIMELINE=" + tree.Path("timeline")});
+  ASSERT_TRUE(session.WaitFor("remove F?")) << session.Text();
+  session.Send("r");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_FALSE(tree.Exists("F"));
+
+  std::istringstream lines(tree.Read("timeline"));
+  std::vector<std::string> names;
+  double last = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t space = line.find(' ');
+    ASSERT_NE(space, std::string::npos) << line;
+    const double at = std::stod(line.substr(0, space));
+    EXPECT_GE(at, last) << line;
+    last = at;
+    names.push_back(line.substr(space + 1));
+  }
+  const std::vector<std::string> expected{
+      "layer loaded", "display opened", "alert asked", "alert answered",
+      "window shown Quelldrop", "first post Quelldrop",
+      "window hidden Quelldrop", "quit requested Quelldrop",
+      "file replacement begun", "file written", "file replaced",
+      "looper ended Quelldrop", "display closed"};
+  EXPECT_EQ(names, expected);
+}
+
+// The X11 display's libraries are loaded only for an X11 display: on the
+// terminal the loader never maps them (its own log of the files it loads
+// says so).
+TEST_F(QuelldropTerminalTest, TerminalRunLoadsNoX11Library) {
+  tree.File("config/Kelvora.Quelldrop");
+  tree.File("x");
+  tree.Folder("loads");
+  PtySession session;
+  Start(session, {"x"},
+        {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + tree.Path("loads/log")});
+  ASSERT_TRUE(session.WaitFor("remove x?")) << session.Text();
+  session.Send("r");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_FALSE(tree.Exists("x"));
+  std::string loads;
+  for (const auto& log : std::filesystem::directory_iterator(tree.Path("loads")))
+    loads += qdtest::ReadFile(log.path());
+  EXPECT_NE(loads.find("libbe.so"), std::string::npos) << "no log of the loads";
+  for (const char* library : {"libbe-x11.so", "libX11.so", "libXft.so"})
+    EXPECT_EQ(loads.find(library), std::string::npos) << library;
 }
 
 TEST_F(QuelldropTerminalTest, BadPathIsRefusedAndNothingElseRemoved) {

@@ -45,9 +45,6 @@ class QuelldropX11Test : public ::testing::Test {
     server = qdtest::XvfbServer::Start(false, &error);
     ASSERT_NE(server, nullptr) << error;
     tree.Folder("config");
-    // Under LeakSanitizer: fontconfig keeps its caches to the end, which
-    // the X11 display cannot release.
-    tree.File("lsan.supp", "leak:libfontconfig\n");
   }
   void TearDown() override {
     if (fPid > 0) {
@@ -118,9 +115,6 @@ class QuelldropX11Test : public ::testing::Test {
       putenv(config.data());
       setenv("BE_DISPLAY", "x11", 1);
       setenv("QD_BUILD_DIR", QD_BINARY_DIR, 1);
-      std::string lsan = "suppressions=" + tree.Path("lsan.supp") +
-                         ":print_suppressions=0";
-      setenv("LSAN_OPTIONS", lsan.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>("quelldrop")};
       for (const std::string& path : paths)
         argv.push_back(const_cast<char*>(path.c_str()));

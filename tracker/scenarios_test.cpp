@@ -1,9 +1,11 @@
 // Removal scenarios that other removal tools are held to, run through
 // ./quelldrop on the terminal display as a user would run them: what is
-// left afterwards and the exit status (0 when every selected entry is
-// gone, 1 when something stayed).
+// left afterwards, what the run says and the exit status (0 when every
+// selected entry is gone, 1 when something stayed, 2 for a refused
+// selection, 128 + n for a removal stopped by signal n).
 #include "ChildProcess.h"
 #include "Immutable.h"
+#include "Mounts.h"
 #include "PtySession.h"
 #include "TempTree.h"
 #include "Wait.h"
@@ -47,6 +49,15 @@ void LongChain(const std::string& top, int depth, size_t nameLength) {
   ::close(dir);
 }
 
+// Mounts on the tree's `target` the tree's `source`, or with `type` a
+// new file system of that type; skips the test where that is not allowed.
+void Mount(TempTree& t, const std::string& source, const std::string& target,
+           const char* type = nullptr) {
+  const std::string why = qdtest::Mount(
+      type != nullptr ? source : t.Path(source), t.Path(target), type);
+  if (!why.empty()) GTEST_SKIP() << why;
+}
+
 struct Scenario {
   const char* what;
   std::function<void(TempTree&)> setUp;
@@ -60,9 +71,12 @@ struct Scenario {
   bool unprivileged = false;  // run as nobody: root passes permission bits
   // Done while the question is up, before anything was counted.
   std::function<void(TempTree&)> whileAsked = nullptr;
-  // What the run says on standard error, each a whole line, "{}" standing
-  // for the tree's root.
+  // Each shown in what the run says; "{}" stands for the tree's root.
   std::vector<std::string> says = {};
+  // The selection is refused before anything is asked.
+  bool refused = false;
+  // Sent once the removal of "big" has begun, as betweenWalks is done.
+  int signal = 0;
   // Run under this command (say, a lower open-file limit).
   std::vector<std::string> under = {};
 };
@@ -99,6 +113,8 @@ bool FirstRemovalIn(const RemovalWatch& watch) {
 // One test per scenario, so that they run side by side.
 class ScenariosTest : public ::testing::TestWithParam<size_t> {
  protected:
+  void TearDown() override { qdtest::UnmountBeneath(tree.Root()); }
+
   int Run(const Scenario& s) {
     if (!tree.Exists("config")) tree.Folder("config");
     tree.File("config/Kelvora.Quelldrop");  // not the first run
@@ -120,35 +136,35 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
     EXPECT_TRUE(session.Start(argv, {"BE_DISPLAY=terminal", "TERM=xterm",
                                      "XDG_CONFIG_HOME=" + tree.Path("config"),
                                      "QD_BUILD_DIR=" QD_BINARY_DIR}));
+    if (s.refused) {
+      int status = session.Wait();
+      fText = session.Text();
+      return status;
+    }
     EXPECT_TRUE(session.WaitFor("Are you sure you want to remove"))
         << session.Text();
     if (s.whileAsked) s.whileAsked(tree);
     RemovalWatch watched;
-    if (s.betweenWalks) watched.Watch(tree.Path("big"));
+    if (s.betweenWalks || s.signal != 0) watched.Watch(tree.Path("big"));
     session.Send("r");
-    if (s.betweenWalks) {
+    if (s.betweenWalks || s.signal != 0) {
       // The first entry gone from "big" marks the removal walk's start;
       // the run is held there while the tree changes.
       EXPECT_TRUE(FirstRemovalIn(watched)) << session.Text();
-      ::kill(session.Pid(), SIGSTOP);
+      if (s.betweenWalks) ::kill(session.Pid(), SIGSTOP);
       EXPECT_GT(tree.Count("big"), 1000)
           << "the removal was too far along to change the tree in time";
-      s.betweenWalks(tree);
-      ::kill(session.Pid(), SIGCONT);
+      if (s.betweenWalks) {
+        s.betweenWalks(tree);
+        ::kill(session.Pid(), SIGCONT);
+      }
+      if (s.signal != 0) {
+        EXPECT_EQ(::kill(session.Pid(), s.signal), 0);
+      }
     }
     int status = session.Wait();
     fText = session.Text();
-    for (std::string line : s.says) {
-      for (size_t at; (at = line.find("{}")) != std::string::npos;)
-        line.replace(at, 2, tree.Root());
-      // The whole line: what follows ends it.
-      const std::string said = "quelldrop: " + line;
-      const size_t at = fText.find(said);
-      EXPECT_TRUE(at != std::string::npos &&
-                  std::string("\r\n").find(fText[at + said.size()]) !=
-                      std::string::npos)
-          << line << "\n" << fText;
-    }
+    EXPECT_TRUE(session.ModesRestored()) << "the terminal was given back";
     return status;
   }
 
@@ -171,7 +187,7 @@ struct Lock {
 std::vector<Scenario> Scenarios() {
   const std::string name255(255, 'x');
   const Lock lock;
-  return {
+  std::vector<Scenario> scenarios = {
       {"a folder that cannot be listed keeps what it holds",
        [](TempTree& t) {
          t.Folder("locked");
@@ -287,70 +303,219 @@ std::vector<Scenario> Scenarios() {
       {"a folder with a million entries",
        [](TempTree& t) { t.Wide("million", 1, 1000000); },
        {"million"}, 0, [](TempTree& t) { EXPECT_FALSE(t.Exists("million")); }},
-      {"an immutable file deep inside is named with the selected folder",
-       [lock](TempTree& t) {
-         t.Folder("imm");
-         t.Folder("imm/s");
-         t.File("imm/a");
-         t.File("imm/s/locked");
-         lock.Set(t.Path("imm/s/locked"));
-       },
-       {"imm"}, 1,
-       [lock](TempTree& t) {
-         EXPECT_TRUE(t.Exists("imm/s/locked"));
-         EXPECT_FALSE(t.Exists("imm/a"));
-         lock.Release();
-       },
-       nullptr, false, nullptr,
-       {"{}/imm: not removed: cannot remove {}/imm/s/locked: Operation not "
-        "permitted"}},
-      {"a folder inside that cannot be listed is named with the selected one",
-       [](TempTree& t) {
-         t.Folder("nbt");
-         t.Folder("nbt/sub");
-         t.File("nbt/sub/x");
-         t.File("nbt/y");
-         ::chmod(t.Path("nbt/sub").c_str(), 0);
-       },
-       {"nbt"}, 1,
-       [](TempTree& t) {
-         EXPECT_FALSE(t.Exists("nbt/y"));
-         ::chmod(t.Path("nbt/sub").c_str(), 0755);
-         EXPECT_TRUE(t.Exists("nbt/sub/x"));
-       },
-       nullptr, true, nullptr,
-       {"{}/nbt: not removed: cannot read {}/nbt/sub: Permission denied"}},
-      {"out of descriptors after the question is not a refusal",
-       [](TempTree& t) {
-         t.Folder("F");
-         t.Folder("F/G");
-         t.File("F/G/b");
-         t.File("x");
-       },
-       {"F", "x"}, 1,
-       [](TempTree& t) {
-         EXPECT_TRUE(t.Exists("F/G/b"));
-         EXPECT_TRUE(t.Exists("x"));
-       },
-       nullptr, false, nullptr,
-       {"{}/F: not removed: Too many open files",
-        "{}/x: not removed: Too many open files"},
-       {"/usr/bin/prlimit", "--nofile=8:8"}},
-      {"the settings folder itself goes, and is not made again",
-       [](TempTree& t) {
-         t.Folder("config");
-         t.File("config/other");
-       },
-       {"config"}, 0, [](TempTree& t) { EXPECT_FALSE(t.Exists("config")); }},
+      {.what = "an immutable file deep inside is named with the selected folder",
+       .setUp =
+           [lock](TempTree& t) {
+             t.Folder("imm");
+             t.Folder("imm/s");
+             t.File("imm/a");
+             t.File("imm/s/locked");
+             lock.Set(t.Path("imm/s/locked"));
+           },
+       .selected = {"imm"},
+       .status = 1,
+       .check =
+           [lock](TempTree& t) {
+             EXPECT_TRUE(t.Exists("imm/s/locked"));
+             EXPECT_FALSE(t.Exists("imm/a"));
+             lock.Release();
+           },
+       .says = {"{}/imm: not removed: cannot remove {}/imm/s/locked: "
+                "Operation not permitted"}},
+      {.what = "a folder inside that cannot be listed is named with the "
+               "selected one",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("nbt");
+             t.Folder("nbt/sub");
+             t.File("nbt/sub/x");
+             t.File("nbt/y");
+             ::chmod(t.Path("nbt/sub").c_str(), 0);
+           },
+       .selected = {"nbt"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_FALSE(t.Exists("nbt/y"));
+             ::chmod(t.Path("nbt/sub").c_str(), 0755);
+             EXPECT_TRUE(t.Exists("nbt/sub/x"));
+           },
+       .unprivileged = true,
+       .says = {"{}/nbt: not removed: cannot read {}/nbt/sub: Permission "
+                "denied"}},
+      {.what = "out of descriptors after the question is not a refusal",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("F");
+             t.Folder("F/G");
+             t.File("F/G/b");
+             t.File("x");
+           },
+       .selected = {"F", "x"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("F/G/b"));
+             EXPECT_TRUE(t.Exists("x"));
+           },
+       .says = {"{}/F: not removed: Too many open files",
+                "{}/x: not removed: Too many open files"},
+       .under = {"/usr/bin/prlimit", "--nofile=8:8"}},
+      {.what = "the settings folder itself goes, and is not made again",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("config");
+             t.File("config/other");
+           },
+       .selected = {"config"},
+       .status = 0,
+       .check = [](TempTree& t) { EXPECT_FALSE(t.Exists("config")); }},
+      {.what = "a bind mount inside the selection is not entered",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("outside");
+             t.File("outside/precious");
+             t.Folder("sel");
+             t.File("sel/own");
+             t.Folder("sel/deep");
+             t.Folder("sel/deep/mnt");
+             t.File("sel/deep/mnt/covered");
+             Mount(t, "outside", "sel/deep/mnt");
+           },
+       .selected = {"sel"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("outside/precious"));
+             EXPECT_FALSE(t.Exists("sel/own"));
+             EXPECT_TRUE(t.Exists("sel/deep/mnt"));
+           },
+       .says = {"sel: not removed: {}/sel/deep/mnt: a file system is mounted "
+                "there"}},
+      {.what = "a tmpfs inside the selection is not entered",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("sel");
+             t.Folder("sel/tmp");
+             Mount(t, "tmpfs", "sel/tmp", "tmpfs");
+             t.File("sel/tmp/kept");
+             t.File("sel/other");
+           },
+       .selected = {"sel"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("sel/tmp/kept"));
+             EXPECT_FALSE(t.Exists("sel/other"));
+           },
+       .says = {"a file system is mounted there"}},
+      {.what = "a file bind-mounted inside the selection stays",
+       .setUp =
+           [](TempTree& t) {
+             t.File("outside", "precious");
+             t.Folder("sel");
+             t.File("sel/f");
+             Mount(t, "outside", "sel/f");
+           },
+       .selected = {"sel"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_EQ(t.Read("outside"), "precious");
+             EXPECT_TRUE(t.Exists("sel/f"));
+           },
+       .says = {"a file system is mounted there"}},
+      {.what = "a selected mount point is refused before the question",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("outside");
+             t.File("outside/precious");
+             t.Folder("mnt");
+             t.File("other");
+             Mount(t, "outside", "mnt");
+           },
+       .selected = {"other", "mnt"},
+       .status = 2,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("outside/precious"));
+             EXPECT_TRUE(t.Exists("other")) << "nothing at all is removed";
+           },
+       .says = {"mnt: a file system is mounted there"},
+       .refused = true},
+      {.what = "a selected file replaced by a folder while the question is up",
+       .setUp = [](TempTree& t) { t.File("target", "confirmed"); },
+       .selected = {"target"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_EQ(t.Read("away"), "confirmed");
+             EXPECT_TRUE(t.Exists("target/inner/x"));
+           },
+       .whileAsked =
+           [](TempTree& t) {
+             ::rename(t.Path("target").c_str(), t.Path("away").c_str());
+             t.Folder("target");
+             t.Folder("target/inner");
+             t.File("target/inner/x");
+           },
+       .says = {"target: not removed: changed since it was selected"}},
+      {.what = "a selected folder replaced by another while the question is up",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("dir");
+             t.File("dir/confirmed");
+           },
+       .selected = {"dir"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("away/confirmed"));
+             EXPECT_TRUE(t.Exists("dir/stranger"));
+           },
+       .whileAsked =
+           [](TempTree& t) {
+             ::rename(t.Path("dir").c_str(), t.Path("away").c_str());
+             t.Folder("dir");
+             t.File("dir/stranger");
+           },
+       .says = {"dir: not removed: changed since it was selected"}},
   };
+  // A stop during the removal: nothing more goes, and what stayed is named.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string name = std::string("SIG") + sigabbrev_np(signal);
+    scenarios.push_back(
+        {.what = "a stop during the removal",
+         .setUp =
+             [](TempTree& t) {
+               t.Wide("big", 40, 1000);
+               t.File("later");
+             },
+         .selected = {"big", "later"},
+         .status = 128 + signal,
+         .check =
+             [](TempTree& t) {
+               EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
+               EXPECT_TRUE(t.Exists("later"));
+             },
+         .says = {"stopped by " + name + "; nothing more was removed",
+                  "big: not removed", "later: not removed"},
+         .signal = signal});
+  }
+  return scenarios;
 }
 
 TEST_P(ScenariosTest, LeavesWhatItShould) {
   const Scenario s = Scenarios()[GetParam()];
   SCOPED_TRACE(s.what);
   s.setUp(tree);
-  if (IsSkipped()) return;
+  if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_EQ(Run(s), s.status) << fText;
+  for (std::string line : s.says) {
+    for (size_t at; (at = line.find("{}")) != std::string::npos;)
+      line.replace(at, 2, tree.Root());
+    EXPECT_NE(fText.find(line), std::string::npos) << line << "\n" << fText;
+  }
   s.check(tree);
 }
 

@@ -64,6 +64,7 @@ TEST_F(TrackerTest, HelpAndVersionAnswerWithoutCallingTheAddOn) {
       {{"-V", QD_PROBE_FILE}, "be-tracker " QD_VERSION "\n"},
       {{"--tool=rmtool", "--help"}, "usage: rmtool [OPTION]... [--] PATH...\n"},
       {{"--tool=rmtool", "--version"}, "rmtool " QD_VERSION "\n"},
+      {{"--tool=rm\x1b[2J", "--version"}, "rm\\x1b[2J " QD_VERSION "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -104,6 +105,7 @@ TEST_F(TrackerTest, ArgumentVectorsAgainstWhatIsSelected) {
       {{"--tool=t", "--tool=u", QD_PROBE_FILE, "keep"}, {}, 2,
        "t: --tool=u: given twice"},
       {{"--tool=t", QD_PROBE_FILE}, {}, 2, "t: no PATH given"},
+      {{"--tool=t\x1b[2J", QD_PROBE_FILE}, {}, 2, "t\\x1b[2J: no PATH given"},
       {{"--tool=t", QD_PROBE_FILE, "-rf"}, {}, 2, "t: -rf: unknown option"},
       {{QD_PROBE_FILE, "-"}, {}, 2, "be-tracker: -: no such file or folder"},
       {{QD_PROBE_FILE, "-\x1b[2J"}, {}, 2, "-\\x1b[2J: unknown option"},
@@ -130,6 +132,18 @@ TEST_F(TrackerTest, ArgumentVectorsAgainstWhatIsSelected) {
   }
   for (const char* name : {"--", "-rf", "-x", "keep"})
     EXPECT_TRUE(tree.Exists(name)) << name;
+}
+
+// A tool's name comes from outside: where it cannot be found to integrate,
+// it is named escaped, and nothing is written.
+TEST_F(TrackerTest, IntegratingAToolNotOnPathNamesItEscaped) {
+  ChildResult r = Tracker({"--tool=q\x1b[2J", QD_PROBE_FILE, "--integrate"},
+                          {"PATH=/nonexistent", "HOME=" + tree.Path("home")});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no q\\x1b[2J beside this program"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(tree.Exists("data/nautilus"));
 }
 
 TEST_F(TrackerTest, RefusesBadPathsBeforeTheAddOnIsCalled) {

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <sstream>
 
@@ -59,6 +61,23 @@ TEST(QuelldropWrapperTest, FindsItsTreeThroughLinks) {
                          " x\n")
         << r.err;
   }
+
+  // Run by its own name, not through a link: the tree is the folder it
+  // was named in, however that was written.
+  ChildResult r = RunChild({"../t/quelldrop", "x"}, {"QD_BUILD_DIR"},
+                           tree.Path("other"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::istringstream words(r.out);
+  std::string tool, addOn, rest;
+  words >> tool >> addOn >> rest;
+  EXPECT_EQ(tool, "--tool=quelldrop") << r.out;
+  EXPECT_EQ(addOn.front(), '/') << r.out;
+  char* resolved = realpath(addOn.c_str(), nullptr);
+  EXPECT_EQ(resolved != nullptr ? std::string(resolved) : std::string(),
+            tree.Path("t/build/lib/Quelldrop"))
+      << r.out;
+  free(resolved);
+  EXPECT_EQ(rest, "x") << r.out;
 }
 
 }  // namespace

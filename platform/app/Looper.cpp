@@ -12,6 +12,7 @@
 #include "app/LooperLock.h"
 #include "app/MessageQueue.h"
 #include "app/PostObserver.h"
+#include "support/Timeline.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +37,7 @@ struct BLooper::State {
   BPrivate::LooperLock lock;
   std::mutex started;  // held by Run() until `thread` is set
   std::atomic<thread_id> thread{B_ERROR};
+  std::atomic<bool> posted{false};  // for the timeline's first post
   BMessage* current = nullptr;
   int32 priority;
 };
@@ -64,7 +66,10 @@ status_t BLooper::ThreadEntry(void* data) {
   } catch (const QuitThisLooper&) {
   }
   looper->fState->lock.UnlockAll();
+  const std::string name =
+      BPrivate::TimelineOn() && looper->Name() != nullptr ? looper->Name() : "";
   delete looper;
+  BPrivate::NoteLandmark("looper ended", name.c_str());
   return B_OK;
 }
 
@@ -107,6 +112,7 @@ void BLooper::Loop() {
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler) {
   if (message->what == B_QUIT_REQUESTED && handler == this) {
+    BPrivate::NoteLandmark("quit requested", Name());
     if (QuitRequested()) Quit();
     return;
   }
@@ -139,6 +145,9 @@ status_t BLooper::Post(BMessage* message, bool mayWait) {
   bool wait = mayWait && thread >= 0 && find_thread(nullptr) != thread;
   BPrivate::PostObserver observer = sPostObserver.load(std::memory_order_acquire);
   const uint32 what = message->what;
+  // Before the push: once queued, the looper may be gone.
+  if (BPrivate::TimelineOn() && !fState->posted.exchange(true))
+    BPrivate::NoteLandmark("first post", Name());
   const status_t status = fState->queue.Push(message, wait);
   // From here on, neither `message` nor `this` may be touched.
   if (observer != nullptr && status == B_OK && thread >= 0)

@@ -1,9 +1,10 @@
 // BMessage's byte form: writing it and reading it back. The layout is
 // in MessageFormat.h.
 //
-// Reading goes into a scratch message that replaces this one only when
-// the whole input was good, so a failed Unflatten leaves the message
-// empty and never half-read.
+// Reading builds a scratch message and moves it in only once every byte
+// checked out; on any failure this message is emptied instead. A caller
+// that does not look at the status (settings read at start-up) then
+// finds no field at all rather than some of a damaged file's.
 #include <Message.h>
 
 #include <DataIO.h>

@@ -10,6 +10,7 @@
 #include "support/SafeText.h"
 #include "display/Displays.h"
 #include "display/DisplayObserver.h"
+#include "support/Timeline.h"
 
 #include <atomic>
 #include <cerrno>
@@ -42,7 +43,7 @@ Chosen OpenNamed(const std::string& name) {
   } else if (name == "terminal") {
     chosen = {OpenTerminalDisplay(&error), DisplayKind::kTerminal};
   } else {
-    Complain("unknown BE_DISPLAY \"" + Sanitize(name) +
+    Complain("unknown BE_DISPLAY \"" + Printable(name) +
              "\" (use x11, terminal or none); no display");
     return None();
   }
@@ -58,21 +59,29 @@ const char* Named() {
   return named != nullptr && *named != '\0' ? named : nullptr;
 }
 
-// Unset BE_DISPLAY: X11 when DISPLAY names a server that answers.
+// Unset BE_DISPLAY: X11 when DISPLAY names a server that answers. A
+// display that is not there is passed over in silence; one that is there
+// but fails (a server that does not answer, resources used up) is named.
 Chosen TryX11() {
-  std::string ignored;
   const char* x = std::getenv("DISPLAY");
   if (x == nullptr || *x == '\0') return {nullptr, DisplayKind::kX11};
-  return {OpenX11Display(&ignored), DisplayKind::kX11};
+  std::string error;
+  bool fault = false;
+  Chosen chosen{OpenX11Display(&error, &fault), DisplayKind::kX11};
+  if (chosen.display == nullptr && fault)
+    Complain("cannot open the x11 display: " + error);
+  return chosen;
 }
 
 Chosen Choose() {
   if (const char* named = Named()) return OpenNamed(named);
   if (Chosen x11 = TryX11(); x11.display != nullptr) return x11;
   // The terminal display opens exactly when /dev/tty does.
-  std::string ignored;
-  if (auto display = OpenTerminalDisplay(&ignored))
+  std::string error;
+  bool fault = false;
+  if (auto display = OpenTerminalDisplay(&error, &fault))
     return {std::move(display), DisplayKind::kTerminal};
+  if (fault) Complain("cannot open the terminal display: " + error);
   return None();
 }
 
@@ -99,6 +108,7 @@ struct Holder {
     current.store(late, std::memory_order_release);
     kind.store(DisplayKind::kNone);
     owned.reset();
+    NoteLandmark("display closed");
   }
 };
 
@@ -111,7 +121,7 @@ Holder& TheHolder() {
 
 std::string ErrorPrefix() {
   const char* name = program_invocation_short_name;
-  return Sanitize(name != nullptr && *name != '\0' ? name : "be") + ": ";
+  return Printable(name != nullptr && *name != '\0' ? name : "be") + ": ";
 }
 
 Display& TheDisplay() {
@@ -119,7 +129,10 @@ Display& TheDisplay() {
   if (Display* display = holder.current.load(std::memory_order_acquire))
     return *display;
   std::lock_guard<std::mutex> hold(holder.lock);
-  if (holder.owned == nullptr) holder.Take(Choose());
+  if (holder.owned == nullptr) {
+    holder.Take(Choose());
+    NoteLandmark("display opened");
+  }
   return *holder.owned;
 }
 

@@ -63,7 +63,7 @@ const std::string kWho = std::string(program_invocation_short_name) + ": ";
 const std::string kAlertLines =
     kWho + "alert \"Title\", with no display to answer it on:\n"
     "    First line\n"
-    "    second \xef\xbf\xbd[2J line\n"
+    "    second \\x1b[2J line\n"
     "    [No] [OK]\n" +
     kWho + "nobody answered; no button was chosen\n";
 
@@ -79,12 +79,15 @@ TEST(DisplaySelectionTest, NamedUnknownOrUnopenableDisplays) {
       {"unknown name", "vga", nullptr,
        kWho + "unknown BE_DISPLAY \"vga\" (use x11, terminal or none); no display\n"},
       {"unknown name that holds an escape", "v\x1b[2J", nullptr,
-       kWho + "unknown BE_DISPLAY \"v\xef\xbf\xbd[2J\" (use x11, terminal or none); "
+       kWho + "unknown BE_DISPLAY \"v\\x1b[2J\" (use x11, terminal or none); "
        "no display\n"},
       {"terminal without a terminal", "terminal", nullptr,
        kWho + "cannot open the terminal display: /dev/tty: "},
       {"x11 without a server", "x11", ":999",
        kWho + "cannot open the x11 display: "},
+      {"x11 named with an escape", "x11", ":9\x1b[2J",
+       kWho + "cannot open the x11 display: cannot connect to the X server "
+       "':9\\x1b[2J'\n"},
       {"unset, nothing there: none", nullptr, nullptr, ""},
       {"unset, a dead server: none, without an error", nullptr, ":999", ""},
   };

@@ -1,8 +1,14 @@
 #include "display/DisplayLoop.h"
 
+#include "display/Displays.h"
+#include "support/Timeline.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <new>
 #include <poll.h>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -37,6 +43,11 @@ class Runner {
       }
       inputReady = fds[1].fd >= 0 && fds[1].revents != 0;
     }
+    // A change told just before the stop (a window closed as the
+    // program ends) is still drawn: a terminal of plain lines writes a
+    // window's last state only then.
+    if (!fChanged.empty()) DrawFrame();
+    fBackend.Flush();
   }
 
  private:
@@ -134,16 +145,41 @@ DisplayLoop::~DisplayLoop() {
   fThread.join();
 }
 
-void DisplayLoop::Start(std::unique_ptr<DisplayBackend> backend) {
+bool DisplayLoop::Start(std::unique_ptr<DisplayBackend> backend,
+                        std::string* error) try {
   fThread = std::thread([this, owned = std::move(backend)]() mutable {
-    {
+    std::string failure;
+    try {
       Runner runner(*owned, *fQueue, fFrame);
       runner.Run();
       // The backend goes first: its windows hold the models the runner
       // drops after it.
       owned.reset();
+      return;
+    } catch (const std::bad_alloc&) {
+      failure = "out of memory";
+    } catch (const std::system_error& thrown) {
+      failure = thrown.code().message();
     }
+    // Memory or a resource ran out on this thread: the backend gives back
+    // what it changed (the terminal's modes) and answers its alert -1,
+    // and so does every request still queued or pushed from now on, so
+    // that no caller waits for a display that is gone.
+    owned.reset();
+    fQueue->Stop();
+    bool stopping;
+    for (DisplayRequest& request : fQueue->Take(&stopping))
+      if (request.kind == DisplayRequest::kAlert) request.answer.set_value(-1);
+    std::fprintf(stderr, "%sthe display stopped: %s\n", ErrorPrefix().c_str(),
+                 failure.c_str());
   });
+  return true;
+} catch (const std::system_error& failure) {
+  *error = "cannot start the display's thread: " + failure.code().message();
+  return false;
+} catch (const std::bad_alloc&) {
+  *error = "cannot start the display's thread: out of memory";
+  return false;
 }
 
 void DisplayLoop::Push(DisplayRequest request) {
@@ -170,9 +206,12 @@ int32 DisplayLoop::RunAlert(const AlertModel& alert) {
   request.kind = DisplayRequest::kAlert;
   request.alert = alert;
   std::future<int32> answer = request.answer.get_future();
+  NoteLandmark("alert asked");
   // A refused push (the display stopping) has answered -1 already.
   Push(std::move(request));
-  return answer.get();
+  const int32 chosen = answer.get();
+  NoteLandmark("alert answered");
+  return chosen;
 }
 
 void DisplayLoop::Beep() {

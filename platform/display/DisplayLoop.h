@@ -33,8 +33,10 @@ class DisplayLoop final : public Display {
   // The descriptor signal handlers may signal (WakeEvent::Signal) to
   // have the backend's Woken() called.
   int WakeFd() const { return fQueue->WakeFd(); }
-  // Starts the display thread, which runs `backend` until the end.
-  void Start(std::unique_ptr<DisplayBackend> backend);
+  // Starts the display thread, which runs `backend` until the end. False
+  // with a one-line reason when no thread can be had (threads or memory
+  // used up); the backend is gone by then, and what it changed with it.
+  bool Start(std::unique_ptr<DisplayBackend> backend, std::string* error);
 
   void AddWindow(std::shared_ptr<WindowModel> model) override;
   void WindowChanged(WindowModel* model) override;

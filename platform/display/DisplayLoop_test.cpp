@@ -74,7 +74,10 @@ std::unique_ptr<DisplayLoop> Started(Log& log) {
   std::string error;
   std::unique_ptr<DisplayLoop> loop = DisplayLoop::Make(60, &error);
   EXPECT_NE(loop, nullptr) << error;
-  if (loop != nullptr) loop->Start(std::make_unique<RecordingBackend>(log));
+  if (loop != nullptr) {
+    EXPECT_TRUE(loop->Start(std::make_unique<RecordingBackend>(log), &error))
+        << error;
+  }
   return loop;
 }
 

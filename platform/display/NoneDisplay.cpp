@@ -19,22 +19,22 @@ namespace {
 
 // The alert as a few lines: title, the text line by line (trailing blank
 // lines dropped), the buttons, then that nobody answered. Everything from
-// the caller goes through Sanitize: an alert may quote a file name.
+// the caller goes through Printable: an alert may quote a file name.
 std::string Describe(const AlertModel& alert) {
   const std::string who = ErrorPrefix();
   std::string out = who + "alert";
-  if (!alert.title.empty()) out += " \"" + Sanitize(alert.title) + "\"";
+  if (!alert.title.empty()) out += " \"" + Printable(alert.title) + "\"";
   out += ", with no display to answer it on:\n";
   std::string_view text = alert.text;
   while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   while (!text.empty()) {
     size_t end = text.find('\n');
-    out += "    " + Sanitize(text.substr(0, end)) + "\n";
+    out += "    " + Printable(text.substr(0, end)) + "\n";
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   out += "   ";
   for (const std::string& button : alert.buttons)
-    out += " [" + Sanitize(button) + "]";
+    out += " [" + Printable(button) + "]";
   out += "\n" + who + "nobody answered; no button was chosen\n";
   return out;
 }

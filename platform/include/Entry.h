@@ -20,12 +20,19 @@
 #include <SupportDefs.h>
 
 #include <memory>
+#include <optional>
 
 class BPath;
 
 namespace BPrivate {
 class DirectoryHandle;
 class FolderAnchor;
+
+// The node an entry was pinned to (entry_ref::pin_node).
+struct PinnedNode {
+  dev_t device;
+  ino_t node;
+};
 }
 
 struct entry_ref {
@@ -46,10 +53,18 @@ struct entry_ref {
   const char* directory_path() const;
   status_t set_directory_path(const char* path);
 
+  // Ties the ref to the node its entry names now (a link: the link): a
+  // BEntry set from it then acts on the entry only while the name still
+  // holds that node, so whatever was put in its place later is left
+  // alone. B_ENTRY_NOT_FOUND when the entry is gone. Copies keep the pin.
+  status_t pin_node();
+
  private:
   friend class BPrivate::FolderAnchor;
+  friend class BEntry;
   char* fDirectoryPath = nullptr;
   std::shared_ptr<const BPrivate::FolderAnchor> fAnchor;  // may be null
+  std::optional<BPrivate::PinnedNode> fPin;
 };
 
 // Makes a ref for `path` without following a final symbolic link: a link
@@ -100,19 +115,35 @@ class BEntry : public BStatable {
   // Copies the leaf name into a buffer of B_FILE_NAME_LENGTH bytes.
   status_t GetName(char* buffer) const;
   status_t GetRef(entry_ref* ref) const;
-  // Removes a file, a link or an empty directory (also one still open
-  // for iteration).
+  // unlinkat in the parent folder's descriptor, never through a link:
+  // AT_REMOVEDIR when the listing said folder, retried the other way
+  // when what stands there now is of the other kind. Linux lets a folder
+  // go while a descriptor of it is still being read, so a walk may
+  // remove a folder before closing its own iteration of it. An entry set
+  // from a pinned ref whose name no longer holds the pinned node is left
+  // alone: B_ENTRY_NOT_FOUND, and when another node stands there, the
+  // failure is noted as ESTALE. Once the storage kit's work was stopped
+  // (StopSignals.h), nothing is removed: B_CANCELED.
   status_t Remove();
+  // True when the entry is the root of a mount (another file system, or
+  // a bind mount of any folder or file), which no walk enters.
+  bool IsMountRoot() const;
 
   status_t GetStat(struct stat* st) const override;
   // Answered from the directory listing's type where the file system
-  // gives one; otherwise from fstatat without following links.
+  // gives one; otherwise from fstatat without following links. False
+  // for a pinned entry whose name holds another node now.
   bool IsDirectory() const override;
 
  private:
   friend class BDirectory;
+  // Whether `device` and `node` are what the entry may act on: any node
+  // unless it was set from a pinned ref.
+  bool IsPinnedNode(dev_t device, ino_t node) const;
+
   std::shared_ptr<BPrivate::DirectoryHandle> fParent;
   char fName[B_FILE_NAME_LENGTH] = {};
   uint8 fType = 0;  // a dirent d_type, DT_UNKNOWN (0) when not known
   status_t fStatus = B_NO_INIT;
+  std::optional<BPrivate::PinnedNode> fPin;
 };

@@ -1,6 +1,8 @@
-// Status codes. B_OK is 0 and every error is negative; the general
-// errors count up from INT32_MIN, the application kit's and the storage
-// kit's from their own bases, so every value below is distinct.
+// Status codes. Errors sit below B_OK (0), so one signed value carries a
+// byte count or an error (BFile::Read, BFile::Write) and `< B_OK` tests
+// for any failure. Each group starts at a base of its own, far from the
+// others, so no two names share a value and a code can be named by
+// looking its value up.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include <Alert.h>
 
 #include "interface/Display.h"
+#include "kernel/FatalSignals.h"
 
 BAlert::BAlert(const char* title, const char* text, const char* button0,
                const char* button1, const char* button2, button_width width,
@@ -26,6 +27,9 @@ int32 BAlert::Go() {
     model.buttons = fButtons;
     model.width = fWidth;
     model.type = fType;
+    // Nothing is under way while the question waits: a signal that
+    // would stop the work ends the process instead.
+    BPrivate::FatalSignals::EndingAtOnce asking;
     chosen = BPrivate::RunAlertOnTheDisplay(model);
     if (chosen < -1 || chosen >= CountButtons()) chosen = -1;
   }

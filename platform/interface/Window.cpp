@@ -12,6 +12,7 @@
 
 #include "interface/Display.h"
 #include "interface/WindowModel.h"
+#include "support/Timeline.h"
 
 #include <algorithm>
 #include <functional>
@@ -67,13 +68,17 @@ void BWindow::Show() {
   fStarted = true;
   if (locked) Unlock();
   if (wake) TheDisplay().WindowChanged(fModel.get());
-  if (start) Run();
+  if (start) {
+    BPrivate::NoteLandmark("window shown", fTitle.c_str());
+    Run();
+  }
 }
 
 void BWindow::Hide() {
   const bool locked = Lock();
   bool wake = false;
   if (++fShowLevel == 1) {
+    BPrivate::NoteLandmark("window hidden", fTitle.c_str());
     std::lock_guard<std::mutex> hold(fModel->lock);
     fModel->visible = false;
     wake = MarkDirty(*fModel);

@@ -4,7 +4,10 @@
 #include <Directory.h>
 
 #include "storage/DirectoryHandle.h"
+#include "storage/StorageStop.h"
 #include "storage/TellObserver.h"
+
+#include <cerrno>
 
 
 BDirectory::BDirectory() = default;
@@ -19,6 +22,17 @@ status_t BDirectory::SetTo(const BEntry* entry) {
   if (entry->InitCheck() != B_OK) return fStatus = entry->InitCheck();
   fStatus = BPrivate::DirectoryHandle::OpenAt(*entry->fParent, entry->fName,
                                               &fHandle);
+  // The folder opened is the one read, whatever is renamed later: for a
+  // pinned entry it must be the pinned one.
+  dev_t device;
+  ino_t node;
+  if (fStatus == B_OK && entry->fPin &&
+      (fHandle->GetNode(&device, &node) != B_OK ||
+       !entry->IsPinnedNode(device, node))) {
+    fHandle.reset();
+    fStatus = B_ENTRY_NOT_FOUND;
+    errno = ESTALE;
+  }
   // A folder that cannot be opened keeps what is inside it (errno is
   // still the failed open's).
   if (fStatus != B_OK)
@@ -47,6 +61,8 @@ void BDirectory::Unset() {
 status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   if (!entry) return B_BAD_VALUE;
   status_t status = traverse ? B_NOT_SUPPORTED : fStatus;
+  // A stopped walk ends each folder's loop at once.
+  if (status == B_OK && BPrivate::StorageStopped()) status = B_CANCELED;
   if (status == B_OK) {
     status = fHandle->Next(entry->fName, &entry->fType);
     if (status != B_OK && status != B_ENTRY_NOT_FOUND)
@@ -62,6 +78,7 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   // the parent it already shares rather than drop and take it again.
   if (entry->fParent != fHandle) entry->fParent = fHandle;
   entry->fStatus = B_OK;
+  entry->fPin.reset();
   return B_OK;
 }
 

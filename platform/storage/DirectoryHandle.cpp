@@ -1,6 +1,7 @@
 #include "storage/DirectoryHandle.h"
 
 #include "storage/FolderAnchor.h"
+#include "storage/MountRoot.h"
 #include "storage/StorageObserver.h"
 #include "support/ErrnoStatus.h"
 
@@ -23,7 +24,7 @@ namespace BPrivate {
 DirectoryHandle::DirectoryHandle(UniqueFd fd, std::string knownPath)
     : fFd(std::move(fd)), fKnownPath(std::move(knownPath)) {}
 
-DirectoryHandle::~DirectoryHandle() = default;
+DirectoryHandle::~DirectoryHandle() { ReleaseFolder(fFd.Release(), fOpenedIn); }
 
 status_t DirectoryHandle::OpenPath(const char* path,
                                    std::shared_ptr<DirectoryHandle>* handle) {
@@ -47,7 +48,16 @@ status_t DirectoryHandle::OpenAt(const DirectoryHandle& parent,
     // either way the entry is not a folder we may enter.
     return errno == ELOOP ? B_NOT_A_DIRECTORY : status_for_last_errno();
   }
-  *handle = std::make_shared<DirectoryHandle>(std::move(fd));
+  // Asked of what was opened, so no swap after the check can slip
+  // another mount in; the descriptor itself reads nothing yet.
+  if (IsMountRoot(fd.Get(), "", parent.Fd())) {
+    errno = EXDEV;
+    return B_CROSS_DEVICE_LINK;
+  }
+  auto made = std::make_shared<DirectoryHandle>(std::move(fd));
+  made->fOpenedIn.known =
+      parent.GetNode(&made->fOpenedIn.device, &made->fOpenedIn.node) == B_OK;
+  *handle = std::move(made);
   return B_OK;
 }
 

@@ -12,6 +12,7 @@
 // one that uses the BDirectory.
 #pragma once
 
+#include "storage/FolderRelease.h"
 #include "support/UniqueFd.h"
 
 #include <StorageDefs.h>
@@ -40,7 +41,10 @@ class DirectoryHandle {
   static status_t OpenPath(const char* path,
                            std::shared_ptr<DirectoryHandle>* handle);
   // Opens the folder `name` inside `parent` without following a link:
-  // a folder swapped for a symbolic link is refused, never entered.
+  // a folder swapped for a symbolic link is refused, never entered. Nor
+  // does it lead into another mount: a folder that is the root of one
+  // is refused with B_CROSS_DEVICE_LINK (errno EXDEV), whatever is
+  // mounted there, a bind mount of the same file system included.
   static status_t OpenAt(const DirectoryHandle& parent, const char* name,
                          std::shared_ptr<DirectoryHandle>* handle);
   // Opens the folder a ref's entry lives in: the folder the ref holds,
@@ -78,7 +82,8 @@ class DirectoryHandle {
   // length of one read.
   static constexpr size_t kReadSize = 8192;
 
-  const UniqueFd fFd;
+  UniqueFd fFd;  // handed to ReleaseFolder when the handle goes
+  ReleasedFrom fOpenedIn;  // the parent, for a folder opened in one
   const std::string fKnownPath;
   std::unique_ptr<std::byte[]> fBuffer;  // only while it holds names
   size_t fFilled = 0;                    // bytes of packed names

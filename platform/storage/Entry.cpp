@@ -5,6 +5,9 @@
 
 #include "storage/DirectoryHandle.h"
 #include "storage/FolderAnchor.h"
+#include "storage/FolderRelease.h"
+#include "storage/MountRoot.h"
+#include "storage/StorageStop.h"
 #include "storage/TellObserver.h"
 #include "support/ErrnoStatus.h"
 
@@ -70,6 +73,7 @@ status_t BEntry::SetTo(const entry_ref* ref, bool traverse) {
   fParent = std::move(parent);
   std::strcpy(fName, ref->name);
   fType = DT_UNKNOWN;
+  fPin = ref->fPin;
   return fStatus = B_OK;
 }
 
@@ -78,6 +82,19 @@ void BEntry::Unset() {
   fName[0] = '\0';
   fType = DT_UNKNOWN;
   fStatus = B_NO_INIT;
+  fPin.reset();
+}
+
+bool BEntry::IsPinnedNode(dev_t device, ino_t node) const {
+  return !fPin || (device == fPin->device && node == fPin->node);
+}
+
+status_t entry_ref::pin_node() {
+  BEntry entry(this);
+  struct stat st;
+  if (status_t status = entry.GetStat(&st); status != B_OK) return status;
+  fPin = BPrivate::PinnedNode{st.st_dev, st.st_ino};
+  return B_OK;
 }
 
 bool BEntry::Exists() const {
@@ -114,16 +131,40 @@ status_t BEntry::GetRef(entry_ref* ref) const {
 
 status_t BEntry::Remove() {
   if (fStatus != B_OK) return fStatus;
+  if (BPrivate::StorageStopped()) return B_CANCELED;
   using Kind = BPrivate::StorageEvent::Kind;
+  const auto notRemoved = [this](int error) {
+    BPrivate::TellObserver({.kind = Kind::kNotRemoved,
+                            .folder = fParent->Fd(),
+                            .name = fName,
+                            .error = error});
+  };
+  // Before it is told, so that an observer sees what the removal meets.
+  if (fType == DT_DIR || fType == DT_UNKNOWN)
+    BPrivate::WaitForReleasesIn(fParent->Fd(), fName);
   BPrivate::TellObserver(
       {.kind = Kind::kRemoving, .folder = fParent->Fd(), .name = fName});
+  if (fPin) {
+    // Checked just before the removal: what is put in the entry's place
+    // between the two calls would still go, a window no call closes.
+    struct stat st;
+    if (GetStat(&st) != B_OK) return B_ENTRY_NOT_FOUND;
+    if (!IsPinnedNode(st.st_dev, st.st_ino)) {
+      notRemoved(ESTALE);
+      return B_ENTRY_NOT_FOUND;
+    }
+  }
   if (remove_by_kind(fParent->Fd(), fName, fType)) return B_OK;
-  const int error = errno;
-  BPrivate::TellObserver({.kind = Kind::kNotRemoved,
-                          .folder = fParent->Fd(),
-                          .name = fName,
-                          .error = error});
+  int error = errno;
+  // What a mount covers cannot go (EBUSY): say why, in the walk's words.
+  if (error == EBUSY && IsMountRoot()) error = EXDEV;
+  notRemoved(error);
   return BPrivate::status_for_errno(error);
+}
+
+bool BEntry::IsMountRoot() const {
+  return fStatus == B_OK &&
+         BPrivate::IsMountRoot(fParent->Fd(), fName, fParent->Fd());
 }
 
 status_t BEntry::GetStat(struct stat* st) const {
@@ -137,5 +178,8 @@ status_t BEntry::GetStat(struct stat* st) const {
 bool BEntry::IsDirectory() const {
   if (fStatus != B_OK) return false;
   if (fType != DT_UNKNOWN) return fType == DT_DIR;
-  return BStatable::IsDirectory();
+  if (!fPin) return BStatable::IsDirectory();
+  struct stat st;
+  return GetStat(&st) == B_OK && S_ISDIR(st.st_mode) &&
+         IsPinnedNode(st.st_dev, st.st_ino);
 }

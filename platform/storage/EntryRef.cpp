@@ -29,7 +29,8 @@ entry_ref::entry_ref(const entry_ref& other)
       directory(other.directory),
       name(duplicate(other.name)),
       fDirectoryPath(duplicate(other.fDirectoryPath)),
-      fAnchor(other.fAnchor) {}
+      fAnchor(other.fAnchor),
+      fPin(other.fPin) {}
 
 entry_ref& entry_ref::operator=(const entry_ref& other) {
   if (this == &other) return *this;
@@ -42,6 +43,7 @@ entry_ref& entry_ref::operator=(const entry_ref& other) {
   name = newName;
   fDirectoryPath = newPath;
   fAnchor = other.fAnchor;
+  fPin = other.fPin;
   return *this;
 }
 

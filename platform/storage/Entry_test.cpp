@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,10 @@ TEST(EntryTest, KindsOfEntries) {
   }
 }
 
-// A link to a folder is removed as the link; its folder stays whole. A
-// link inside the tree that points at its own folder makes no loop.
+// Entries are typed with lstat semantics and folders opened O_NOFOLLOW:
+// a link to a folder counts as one entry and its target keeps its
+// contents, and links to ".", ".." and outside the tree, which would
+// loop or escape a walk that followed them, are each one entry too.
 TEST(EntryTest, LinksAreNeverFollowed) {
   TempDir tmp;
   MakeTarget(tmp);
@@ -314,4 +317,95 @@ TEST(EntryTest, WhatCannotBeRemovedStays) {
     for (const char* leaf : c.stay) EXPECT_TRUE(Lexists(tmp / leaf)) << leaf;
     for (const char* leaf : c.go) EXPECT_FALSE(Lexists(tmp / leaf)) << leaf;
   }
+}
+
+namespace {
+
+entry_ref PinnedRef(const std::string& path) {
+  entry_ref ref;
+  EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+  EXPECT_EQ(ref.pin_node(), B_OK);
+  return ref;
+}
+
+}  // namespace
+
+// An entry set from a pinned ref acts only on the node it was pinned to:
+// whatever stands under its name later, of any kind, is left alone.
+TEST(EntryTest, APinnedEntryActsOnlyOnItsOwnNode) {
+  using Step = std::function<void(const TempDir&)>;
+  const Step file = [](const TempDir& t) { WriteFile(t / "e", "pinned"); };
+  const Step folder = [](const TempDir& t) {
+    ASSERT_EQ(::mkdir((t / "e").c_str(), 0755), 0);
+  };
+  const Step moveAway = [](const TempDir& t) {
+    ASSERT_EQ(::rename((t / "e").c_str(), (t / "away").c_str()), 0);
+  };
+  struct Case {
+    const char* what;
+    Step make, change;
+    bool removed;
+    bool replaced;  // something else stands under the name afterwards
+  };
+  const Case cases[] = {
+      {"unchanged", file, [](const TempDir&) {}, true, false},
+      {"a file replaced by a folder", file,
+       [&](const TempDir& t) {
+         moveAway(t);
+         folder(t);
+         ASSERT_EQ(::mkdir((t / "e/inner").c_str(), 0755), 0);
+       },
+       false, true},
+      {"an empty folder replaced by another", folder,
+       [&](const TempDir& t) {
+         moveAway(t);
+         folder(t);
+       },
+       false, true},
+      {"a link replaced by a link",
+       [](const TempDir& t) { ASSERT_EQ(::symlink("one", (t / "e").c_str()), 0); },
+       [&](const TempDir& t) {
+         moveAway(t);
+         ASSERT_EQ(::symlink("two", (t / "e").c_str()), 0);
+       },
+       false, true},
+      {"moved away, nothing in its place", file, moveAway, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    c.make(tmp);
+    const entry_ref ref = PinnedRef(tmp / "e");
+    c.change(tmp);
+    BEntry entry(&ref);
+    ASSERT_EQ(entry.InitCheck(), B_OK);
+    if (!c.removed) {
+      EXPECT_FALSE(entry.IsDirectory());
+    }
+    EXPECT_EQ(entry.Remove(), c.removed ? B_OK : B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(Lexists(tmp / "e"), c.replaced);
+    if (!c.removed) {
+      EXPECT_TRUE(Lexists(tmp / "away")) << "the pinned node";
+    }
+  }
+}
+
+// A pinned folder swapped for another after it was seen to be a folder
+// and before it is opened: the other one is not read.
+TEST(EntryTest, APinnedFolderSwappedBeforeItOpensIsNotRead) {
+  TempDir tmp;
+  ASSERT_EQ(::mkdir((tmp / "e").c_str(), 0755), 0);
+  const entry_ref ref = PinnedRef(tmp / "e");
+  BEntry entry(&ref);
+  ASSERT_TRUE(entry.IsDirectory());
+  ASSERT_EQ(::rename((tmp / "e").c_str(), (tmp / "away").c_str()), 0);
+  ASSERT_EQ(::mkdir((tmp / "e").c_str(), 0755), 0);
+  WriteFile(tmp / "e/stranger");
+
+  BDirectory dir(&entry);
+  EXPECT_EQ(dir.InitCheck(), B_ENTRY_NOT_FOUND);
+  BEntry child;
+  EXPECT_NE(dir.GetNextEntry(&child), B_OK);
+  EXPECT_EQ(entry.Remove(), B_ENTRY_NOT_FOUND);
+  EXPECT_TRUE(Lexists(tmp / "e/stranger"));
 }

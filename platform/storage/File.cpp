@@ -1,9 +1,11 @@
 // BFile: one open descriptor of a regular file, closed with the object.
 #include <File.h>
 
-#include "storage/FileReplacement.h"
-#include "support/UniqueFd.h"
 #include "support/ErrnoStatus.h"
+#include "support/FileReplacement.h"
+#include "support/Timeline.h"
+#include "support/UniqueFd.h"
+#include "support/WriteAll.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,8 +40,9 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
   }
   if ((openMode & B_ERASE_FILE) && (flags & (O_WRONLY | O_RDWR)) &&
       !(openMode & (B_FAIL_IF_EXISTS | B_OPEN_AT_END))) {
+    BPrivate::NoteLandmark("file replacement begun");
     if (status_t status = BPrivate::FileReplacement::Begin(
-            path, (openMode & B_CREATE_FILE) != 0, flags & O_ACCMODE,
+            path, (openMode & B_CREATE_FILE) != 0, 0644, flags & O_ACCMODE,
             &fReplacement);
         status != B_OK)
       return fStatus = status;
@@ -72,7 +75,11 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
 void BFile::Unset() {
   if (fReplacement) {
     // Nobody hears how a commit went: a failed one keeps the old file.
-    if (fStatus == B_OK && !fWriteFailed) fReplacement->Commit();
+    if (fStatus == B_OK && !fWriteFailed) {
+      BPrivate::NoteLandmark("file written");
+      fReplacement->Commit();
+      BPrivate::NoteLandmark("file replaced");
+    }
     fReplacement.reset();
   } else if (fFd >= 0) {
     ::close(fFd);
@@ -102,18 +109,11 @@ ssize_t BFile::Read(void* buffer, size_t size) {
 ssize_t BFile::Write(const void* buffer, size_t size) {
   if (fStatus != B_OK) return fStatus;
   if (!buffer && size > 0) return B_BAD_VALUE;
-  const char* at = static_cast<const char*>(buffer);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t put = ::write(fFd, at + done, size - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      fWriteFailed = true;  // a replacement with a hole is never committed
-      return BPrivate::status_for_last_errno();
-    }
-    done += static_cast<size_t>(put);
+  if (!BPrivate::WriteAll(fFd, static_cast<const char*>(buffer), size)) {
+    fWriteFailed = true;  // a replacement with a hole is never committed
+    return BPrivate::status_for_last_errno();
   }
-  return static_cast<ssize_t>(done);
+  return static_cast<ssize_t>(size);
 }
 
 off_t BFile::Size() const {

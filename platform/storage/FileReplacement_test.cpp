@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <functional>
@@ -132,6 +134,84 @@ TEST(FileReplacementTest, InterruptedWriteKeepsTheOldFile) {
       EXPECT_EQ(Names(tmp.Path()), std::set<std::string>{"settings"});
     }
   }
+}
+
+// A writer killed before the close leaves its temporary; the next write
+// of the same file removes such leftovers once they have gone unwritten
+// for minutes, and nothing else: not a live writer's temporary, not a
+// name of another pattern or another file's, not what is no plain file
+// of the user's alone.
+TEST(FileReplacementTest, TheNextWriteRemovesOnlyWhatAKilledWriterLeft) {
+  TempDir tmp;
+  const std::string path = tmp / "settings";
+  WriteFile(path, "old contents");
+  InChild([&] {
+    BFile file(path.c_str(), kReplace);
+    file.Write("partial", 7);
+    ::raise(SIGKILL);
+  });
+  std::set<std::string> left = Names(tmp.Path());
+  left.erase("settings");
+  ASSERT_EQ(left.size(), 1u) << "the killed writer's temporary";
+  const std::string killed = *left.begin();
+
+  enum Kind { kFile, kFolder, kLink, kHardLinked, kOthers };
+  struct Case {
+    std::string name;
+    Kind kind;
+    bool old;  // unwritten for an hour
+    bool removed;
+  };
+  std::vector<Case> cases = {
+      {killed, kFile, true, true},
+      {".settings.0123456789abcdef", kFile, true, true},
+      {".settings.fedcba9876543210", kFile, false, false},  // being written
+      {".settings.0123456789ABCDEF", kFile, true, false},
+      {".settings.0123456789abcde", kFile, true, false},
+      {".settings.0123456789abcdef0", kFile, true, false},
+      {".settingz.0123456789abcdef", kFile, true, false},
+      {"settings.0123456789abcdef", kFile, true, false},
+      {".settings.1111111111111111", kFolder, true, false},
+      {".settings.2222222222222222", kLink, true, false},
+      {".settings.3333333333333333", kHardLinked, true, false},
+  };
+  if (::geteuid() == 0)
+    cases.push_back({".settings.4444444444444444", kOthers, true, false});
+  for (const Case& c : cases) {
+    const std::string at = tmp / c.name;
+    switch (c.kind) {
+      case kFile:
+        if (c.name != killed) WriteFile(at, "x");
+        break;
+      case kOthers:
+        WriteFile(at, "x");
+        ASSERT_EQ(::chown(at.c_str(), kNobody, kNobody), 0);
+        break;
+      case kFolder: ASSERT_EQ(::mkdir(at.c_str(), 0700), 0); break;
+      case kLink: ASSERT_EQ(::symlink("settings", at.c_str()), 0); break;
+      case kHardLinked:
+        WriteFile(at, "x");
+        ASSERT_EQ(::link(at.c_str(), (tmp / "second-name").c_str()), 0);
+        break;
+    }
+    if (c.old) {
+      struct timespec hourAgo[2];
+      ::clock_gettime(CLOCK_REALTIME, &hourAgo[0]);
+      hourAgo[0].tv_sec -= 3600;
+      hourAgo[1] = hourAgo[0];
+      ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), hourAgo, AT_SYMLINK_NOFOLLOW), 0);
+    }
+  }
+  {
+    BFile file(path.c_str(), kReplace);
+    ASSERT_EQ(file.InitCheck(), B_OK);
+    EXPECT_EQ(file.Write("new", 3), 3);
+  }
+  EXPECT_EQ(ReadFile(path), "new");
+  const std::set<std::string> names = Names(tmp.Path());
+  for (const Case& c : cases)
+    EXPECT_EQ(names.count(c.name) == 0, c.removed) << c.name;
+  EXPECT_EQ(names.count("second-name"), 1u);
 }
 
 // A final link is kept and its target replaced, but only where nobody

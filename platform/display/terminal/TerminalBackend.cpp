@@ -33,23 +33,33 @@ int SetModes(int tty, int when, const termios& modes) {
 
 }  // namespace
 
-std::unique_ptr<Display> OpenTerminalDisplay(std::string* error) {
-  return TerminalBackend::Open(error);
+std::unique_ptr<Display> OpenTerminalDisplay(std::string* error,
+                                             bool* fault) {
+  return TerminalBackend::Open(error, fault);
 }
 
-std::unique_ptr<Display> TerminalBackend::Open(std::string* error) {
-  std::string ignored;
-  if (error == nullptr) error = &ignored;
+std::unique_ptr<Display> TerminalBackend::Open(std::string* error,
+                                               bool* fault) {
+  std::string ignoredError;
+  bool ignoredFault;
+  if (error == nullptr) error = &ignoredError;
+  if (fault == nullptr) fault = &ignoredFault;
+  *fault = true;
   UniqueFd tty(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
   termios modes{};
   if (!tty.IsValid() || ::tcgetattr(tty.Get(), &modes) != 0) {
+    // No controlling terminal (ENXIO), or not a terminal: absent.
+    *fault = errno == EMFILE || errno == ENFILE || errno == ENOMEM;
     *error = Reason("/dev/tty");
     return nullptr;
   }
   std::unique_ptr<DisplayLoop> loop =
       DisplayLoop::Make(kFramesPerSecond, error);
   if (loop == nullptr) return nullptr;
-  loop->Start(std::make_unique<TerminalBackend>(std::move(tty), loop->WakeFd()));
+  if (!loop->Start(std::make_unique<TerminalBackend>(std::move(tty),
+                                                    loop->WakeFd()),
+                   error))
+    return nullptr;
   return loop;
 }
 
@@ -158,7 +168,18 @@ void TerminalBackend::Paint(const std::shared_ptr<WindowModel>& model,
   auto found = std::find_if(fWindows.begin(), fWindows.end(),
                             [&](const Window& w) { return w.model == model.get(); });
   if (state.closed) {
-    if (found != fWindows.end()) fWindows.erase(found);
+    if (found == fWindows.end()) return;
+    // Plain lines are written at most once a period, and once more as a
+    // window goes, in its last state. Changes made just before it closed
+    // (a bar that reached its end, then the window's quit) come only
+    // with the closing copy: a window that was shown is written so.
+    if (fScreen.IsPlain() && found->copy.visible) {
+      found->copy = state;
+      found->copy.closed = false;
+      found->copy.visible = true;
+      ShowWindows();
+    }
+    fWindows.erase(found);
     return;
   }
   if (found == fWindows.end())

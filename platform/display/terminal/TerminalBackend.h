@@ -30,7 +30,7 @@ namespace BPrivate {
 class TerminalBackend final : public DisplayBackend {
  public:
   // Null, with a one-line reason, when there is no usable terminal.
-  static std::unique_ptr<Display> Open(std::string* error);
+  static std::unique_ptr<Display> Open(std::string* error, bool* fault);
   TerminalBackend(UniqueFd tty, int wakeFd);
   ~TerminalBackend() override;
 

@@ -15,6 +15,11 @@ constexpr int kAlertTextColumns = 48;
 constexpr const char* kPartial[] = {"", "\u258F", "\u258E", "\u258D",
                                     "\u258C", "\u258B", "\u258A", "\u2589"};
 
+// The digits that choose a button: "1", or "1-3".
+std::string Digits(size_t buttons) {
+  return buttons > 1 ? "1-" + std::to_string(buttons) : "1";
+}
+
 std::string Repeat(const char* piece, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += piece;
@@ -187,9 +192,12 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
   for (std::string& line : buttonRows)
     line.insert(0, static_cast<size_t>(std::max(inner - TextColumns(line), 0)),
                 ' ');
+  // Line feeds that end the text make no rows: the one blank row before
+  // the buttons is the box's own.
+  std::vector<std::string> wrapped = Wrap(alert.text, std::max(inner - 2, 1));
+  while (wrapped.size() > 1 && wrapped.back().empty()) wrapped.pop_back();
   std::vector<std::string> text;
-  for (const std::string& line : Wrap(alert.text, std::max(inner - 2, 1)))
-    text.push_back(" " + line);
+  for (const std::string& line : wrapped) text.push_back(" " + line);
   std::vector<std::string> hints;
   for (const std::string& line : Wrap(hint, std::max(columns - 1, 1)))
     hints.push_back(TerminalScreen::kDimOn + (" " + line) +
@@ -205,8 +213,7 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
   const bool blanks = total(true) <= rows;
   if (total(blanks) > rows && hints.size() > 1) {
     hints = {TerminalScreen::kDimOn +
-             Shortened(" Tab/Enter/1-" + std::to_string(alert.buttons.size()) +
-                           "/Esc",
+             Shortened(" Tab/Enter/" + Digits(alert.buttons.size()) + "/Esc",
                        columns) +
              TerminalScreen::kDimOff};
   }
@@ -237,11 +244,12 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
   return lines;
 }
 
+// Plain ASCII: a terminal without arrow glyphs in its font still reads it.
 std::string KeysHint(size_t buttons, bool initials) {
-  std::string hint = "\u2190\u2192/Tab move \u00B7 Enter chooses \u00B7 1-" +
-                     std::to_string(buttons);
+  std::string hint =
+      "Left/Right/Tab move, Enter chooses, " + Digits(buttons);
   if (initials) hint += " or initial";
-  return hint + " \u00B7 Esc dismisses";
+  return hint + ", Esc dismisses";
 }
 
 }  // namespace BPrivate

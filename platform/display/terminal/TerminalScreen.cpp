@@ -2,7 +2,7 @@
 
 #include "display/terminal/TerminalSignals.h"
 #include "display/terminal/TerminalText.h"
-#include "display/WriteAll.h"
+#include "support/WriteAll.h"
 
 #include <cerrno>
 #include <sys/ioctl.h>
@@ -16,6 +16,8 @@ constexpr const char* kSaveCursor = "\x1b" "7";
 constexpr const char* kRestoreCursor = "\x1b" "8";
 constexpr const char* kHideCursor = "\x1b[?25l";
 constexpr const char* kShowCursor = "\x1b[?25h";
+constexpr const char* kHome = "\x1b[H";
+constexpr const char* kClearScreen = "\x1b[2J";
 constexpr const char* kIndex = "\x1b" "D";  // down one line, scrolling
 constexpr const char* kNextLine = "\x1b[B\r\x1b[2K";
 constexpr const char* kClearBelow = "\x1b[B\r\x1b[J";
@@ -40,16 +42,23 @@ void TerminalScreen::SetLayer(Layer layer, Builder builder) {
     WritePlain(false);
     return;
   }
-  Redraw(false);
+  Redraw();
 }
 
 void TerminalScreen::Resized() {
   std::lock_guard<std::mutex> hold(fLock);
   ReadSize();
   if (fPlain) return;  // what was written stays as it is
-  // The terminal may have rewrapped or dropped lines: reserve again.
+  // A terminal that rewraps its lines at the new width (tmux) moves the
+  // region's pieces up past the top, and its saved cursor then no longer
+  // marks where the region began: whatever is cleared below it, a piece
+  // of a border is left above. So the screen is cleared and the region
+  // begins again below its top line.
+  Write(std::string(kHome) + kClearScreen + kSaveCursor);
+  fAnchored = true;
   fReserved = 0;
-  Redraw(true);
+  fDrawn = 0;
+  Redraw();
 }
 
 void TerminalScreen::Continued() {
@@ -61,7 +70,7 @@ void TerminalScreen::Continued() {
   fAnchored = false;
   fReserved = 0;
   fDrawn = 0;
-  Redraw(false);
+  Redraw();
 }
 
 void TerminalScreen::Bell() {
@@ -73,7 +82,7 @@ void TerminalScreen::Release() {
   std::lock_guard<std::mutex> hold(fLock);
   if (fPlain) WritePlain(true);
   for (Builder& layer : fLayers) layer = nullptr;
-  if (!fPlain) Redraw(false);
+  if (!fPlain) Redraw();
 }
 
 void TerminalScreen::WritePlain(bool flush) {
@@ -112,7 +121,7 @@ void TerminalScreen::ReadSize() {
   }
 }
 
-void TerminalScreen::Redraw(bool clearAll) {
+void TerminalScreen::Redraw() {
   const int width = fColumns > 1 ? fColumns - 1 : 1;
   std::vector<std::string> layers[kLayers];
   for (int i = 0; i < kLayers; ++i)
@@ -126,14 +135,9 @@ void TerminalScreen::Redraw(bool clearAll) {
   std::vector<std::string> lines = std::move(layers[kWindows]);
   for (std::string& line : layers[kAlert]) lines.push_back(std::move(line));
   const int count = static_cast<int>(lines.size());
-  if (count == 0 && fDrawn == 0 && !clearAll) return;
+  if (count == 0 && fDrawn == 0) return;
 
   std::string out;
-  if (clearAll && fAnchored && fDrawn > 0) {
-    out += kRestoreCursor;
-    out += kClearBelow;
-    fDrawn = 0;
-  }
   if (count > fReserved) {
     if (fAnchored) out += kRestoreCursor;
     for (int i = 0; i < count; ++i) out += kIndex;
@@ -181,6 +185,7 @@ std::string TerminalScreen::Render(const std::string& line) const {
   return out;
 }
 
+// A terminal that fails a write has gone away: nobody is left to tell.
 void TerminalScreen::Write(const std::string& bytes) { WriteAll(fTty, bytes); }
 
 }  // namespace BPrivate

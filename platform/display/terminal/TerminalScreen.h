@@ -8,7 +8,8 @@
 //
 // Two layers are stacked: the windows, then the alert. Each is a builder
 // that makes its lines for a given width, so a resize redraws both at the
-// new width. Lines hold safe text (see TerminalText.h) plus the style
+// new width, on a screen cleared first (a terminal that rewraps its
+// lines leaves the old region where no saved cursor finds it). Lines hold safe text (see TerminalText.h) plus the style
 // marks below, which take no column.
 //
 // A terminal that cannot move its cursor (TerminalKind.h) gets the
@@ -63,7 +64,7 @@ class TerminalScreen {
 
  private:
   void ReadSize();
-  void Redraw(bool clearAll);
+  void Redraw();
   // The plain form's Redraw; `flush` writes the windows' lines now.
   void WritePlain(bool flush);
   void Write(const std::string& bytes);

@@ -1,7 +1,8 @@
 #include "display/terminal/TerminalSignals.h"
 
 #include "display/WakeEvent.h"
-#include "display/WriteAll.h"
+#include "kernel/FatalSignals.h"
+#include "support/WriteAll.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,10 +14,6 @@
 
 namespace BPrivate {
 namespace {
-
-// SIGABRT too: an abort (memory that could not be had, a failed check)
-// must not leave the terminal raw with its cursor hidden either.
-constexpr int kFatal[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
 // The process's one terminal display's state, read by the handlers.
 struct State {
@@ -59,16 +56,6 @@ void GiveBack() {
   if (out >= 0) WriteAll(out, restore, Length(restore));
 }
 
-void OnFatal(int signal) {
-  const int savedErrno = errno;
-  GiveBack();
-  // Raised again under the previous action (the default: the process
-  // ends) once this handler returns and the signal is unblocked.
-  ::sigaction(signal, &gState.previous[signal], nullptr);
-  ::raise(signal);
-  errno = savedErrno;
-}
-
 // Stops the process the default way with the terminal given back; once
 // continued, takes the tty again and has the display redraw.
 void OnStop(int signal) {
@@ -99,9 +86,9 @@ void OnResize(int) {
   errno = savedErrno;
 }
 
-// Fatal and stop signals interrupt system calls instead of restarting
-// them, so a thread blocked on the tty reaches the handler even where a
-// sanitizer defers handlers to the end of the call.
+// A stop signal interrupts system calls instead of restarting them, so
+// a thread blocked on the tty reaches the handler even where a sanitizer
+// defers handlers to the end of the call.
 void Catch(int signal, void (*handler)(int), bool interrupts) {
   struct sigaction previous{};
   ::sigaction(signal, nullptr, &previous);
@@ -125,12 +112,16 @@ void TerminalSignals::Install(int ttyFd, int wakeFd) {
   gState.handlerTty.store(
       ::open(again, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   gState.wake.store(wakeFd);
-  for (int signal : kFatal) Catch(signal, OnFatal, true);
+  // Every signal that ends the process, SIGABRT and the faults among
+  // them, goes through the one handler of the process's, which gives
+  // the terminal back first.
+  FatalSignals::SetGiveBack(GiveBack);
   Catch(SIGTSTP, OnStop, true);
   Catch(SIGWINCH, OnResize, false);
 }
 
 void TerminalSignals::Uninstall() {
+  FatalSignals::SetGiveBack(nullptr);
   for (int signal = 1; signal < NSIG; ++signal) {
     if (!gState.installed[signal]) continue;
     ::sigaction(signal, &gState.previous[signal], nullptr);

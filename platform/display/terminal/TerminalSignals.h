@@ -21,11 +21,12 @@ namespace BPrivate {
 
 class TerminalSignals {
  public:
-  // Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP (unless ignored)
-  // and SIGWINCH. SIGWINCH and a return from SIGTSTP signal the eventfd
-  // `wakeFd`.
+  // Gives the terminal back on every signal that ends the process
+  // (FatalSignals) and catches SIGTSTP (unless ignored) and SIGWINCH.
+  // SIGWINCH and a return from SIGTSTP signal the eventfd `wakeFd`.
   static void Install(int ttyFd, int wakeFd);
-  // Puts the previous actions back.
+  // Puts the previous actions of SIGTSTP and SIGWINCH back; the ending
+  // signals no longer give the terminal back.
   static void Uninstall();
 
   // While set, a fatal or stop signal first restores `saved` on the tty;

@@ -10,6 +10,7 @@
 
 #include "PtySession.h"
 #include "SampleWindow.h"
+#include "ScreenModel.h"
 #include "display/Displays.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -27,6 +29,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 using BPrivate::AlertModel;
@@ -36,6 +39,7 @@ namespace {
 using BPrivate::SampleWindow;
 using qdtest::PtySession;
 using qdtest::SameModes;
+using qdtest::ScreenModel;
 
 // Runs one alert on a fresh terminal display; exits with index + 1.
 int AlertChild(const AlertModel& alert) {
@@ -148,18 +152,22 @@ TEST(TerminalAlertTest, NamesHoldingEscapeSequencesAreDrawnHarmlessly) {
   }
 }
 
-TEST(TerminalAlertTest, SigtermDuringAnAlertGivesTheTerminalBack) {
-  const AlertModel alert = Alert({"Cancel", "Replace"});
-  PtySession child;
-  ASSERT_TRUE(child.Fork([&] { return AlertChild(alert); }));
-  ASSERT_TRUE(child.WaitForRaw(kHint));
-  EXPECT_FALSE(child.ModesRestored());  // raw while asking
-  ASSERT_EQ(::kill(child.Pid(), SIGTERM), 0);
-  const int status = child.Wait();
-  EXPECT_EQ(status, 128 + SIGTERM) << "ended by SIGTERM";
-  EXPECT_TRUE(child.ModesRestored());
-  const std::string& screen = child.Raw();
-  EXPECT_GT(screen.rfind("\x1b[?25h"), screen.rfind("\x1b[?25l"));
+// Any signal that ends the process, not only those a shell sends.
+TEST(TerminalAlertTest, AnEndingSignalDuringAnAlertGivesTheTerminalBack) {
+  for (int signal : {SIGTERM, SIGUSR1, SIGALRM, SIGRTMIN}) {
+    SCOPED_TRACE(strsignal(signal));
+    const AlertModel alert = Alert({"Cancel", "Replace"});
+    PtySession child;
+    ASSERT_TRUE(child.Fork([&] { return AlertChild(alert); }));
+    ASSERT_TRUE(child.WaitForRaw(kHint));
+    EXPECT_FALSE(child.ModesRestored());  // raw while asking
+    ASSERT_EQ(::kill(child.Pid(), signal), 0);
+    const int status = child.Wait();
+    EXPECT_EQ(status, 128 + signal) << "ended by the signal";
+    EXPECT_TRUE(child.ModesRestored());
+    const std::string& screen = child.Raw();
+    EXPECT_GT(screen.rfind("\x1b[?25h"), screen.rfind("\x1b[?25l"));
+  }
 }
 
 // Plays the shell: runs the alert in a foreground job of its own (a
@@ -243,19 +251,25 @@ void Close(BWindow* window) {
   wait_for_thread(thread, nullptr);
 }
 
+// The sample window, shown: "Working…", `label`, a bar of 4 at `value`.
+SampleWindow* ShowWorking(const char* label, float value) {
+  SampleWindow::Look look;
+  look.caption = "Working\u2026";
+  look.label = label;
+  look.maxValue = 4;
+  look.value = value;
+  auto* window = new SampleWindow(look);
+  window->Show();
+  return window;
+}
+
 // The sample window on the terminal display, its label holding an
 // escape: shown with a half-full bar, then, once the parent has seen it
 // and typed a line, closed.
 int WindowChild() {
   std::unique_ptr<BPrivate::Display> previous;
   if (!InstallTerminalDisplay(&previous)) return 100;
-  SampleWindow::Look look;
-  look.caption = "Working\u2026";
-  look.label = "notes\x1b[2J.txt";
-  look.maxValue = 4;
-  look.value = 2;
-  BWindow* window = new SampleWindow(look);
-  window->Show();
+  BWindow* window = ShowWorking("notes\x1b[2J.txt", 2);
   if (WaitForALine() != 0) return 101;
   Close(window);
   // The display drops the closed window on its own thread; the parent
@@ -349,6 +363,73 @@ TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
   EXPECT_TRUE(child.ModesRestored());
 }
 
+// AlertChild with the question asked on a thread of its own, which, like
+// the display's thread it starts, leaves the resize's signal to the main
+// thread, waiting in pthread_join: ThreadSanitizer hands a signal to a
+// thread only inside a call it counts as blocking, and a thread waiting
+// for the answer's future is in none.
+int AlertOnAThread(const AlertModel& alert) {
+  int result = 0;
+  std::thread asking([&] {
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &resize, nullptr);
+    result = AlertChild(alert);
+  });
+  asking.join();
+  return result;
+}
+
+// A terminal that rewraps its lines on a resize (tmux) pushes pieces of
+// the old box up past the line the region was anchored on; after the
+// redraw nothing of the old box is left: every row is blank or a row of
+// the new box, or the keys below it.
+TEST(TerminalAlertTest, AShrunkTerminalShowsOnlyTheRedrawnBox) {
+  AlertModel alert = Alert({"Cancel", "Replace"});
+  alert.text = "Are you sure you want to replace notes.txt? It is "
+               "replaced at once, with nothing kept.";
+  PtySession child(80, 24);
+  ASSERT_TRUE(child.Fork([&] { return AlertOnAThread(alert); }));
+  ASSERT_TRUE(child.WaitForRaw(kHint));
+  const std::string& raw = child.Raw();
+  ScreenModel screen(80, 24);
+  screen.Feed(raw);
+  const size_t before = raw.size();
+
+  winsize small{};
+  small.ws_col = 30;
+  small.ws_row = 12;
+  ASSERT_EQ(::ioctl(child.Master(), TIOCSWINSZ, &small), 0);
+  screen.Resize(30, 12);
+  // The redraw ends with the cursor put back where the user left it.
+  ASSERT_TRUE(child.WaitForRaw("eplace ]", before));
+  ASSERT_TRUE(child.WaitForRaw("\x1b" "8", raw.find("eplace ]", before)));
+  screen.Feed(raw.substr(before));
+
+  int top = -1, bottom = -1;
+  for (int y = 0; y < screen.Rows(); ++y) {
+    const std::string row = screen.Row(y);
+    if (row.rfind("\u250C", 0) == 0) top = y;
+    if (row.rfind("\u2514", 0) == 0) bottom = y;
+  }
+  ASSERT_GE(top, 0) << screen.Dump();
+  ASSERT_GT(bottom, top) << screen.Dump();
+  for (int y = 0; y < screen.Rows(); ++y) {
+    SCOPED_TRACE(y);
+    const std::string row = screen.Row(y);
+    if (y > top && y < bottom) {
+      EXPECT_EQ(row.rfind("\u2502", 0), 0u) << screen.Dump();
+      EXPECT_EQ(row.size() - row.rfind("\u2502"), 3u) << screen.Dump();
+    } else if (y != top && y != bottom) {
+      EXPECT_EQ(row.find("\u2502"), std::string::npos) << screen.Dump();
+      EXPECT_EQ(row.find("\u2500"), std::string::npos) << screen.Dump();
+    }
+  }
+  child.Send("\x1b");
+  EXPECT_EQ(child.Wait(), 0);
+}
+
 // Terminals that cannot move the cursor get plain lines: the alert's
 // text, its buttons and keys, and after each key that moves the focus
 // only the line saying what Enter chooses; not one escape byte.
@@ -405,6 +486,33 @@ TEST(TerminalPlainTest, WindowsAreOccasionalPlainLines) {
   EXPECT_EQ(Count(screen, "Sample:"), 1u);  // unchanged: written once
 }
 
+// A bar that reaches its end in the frame its window closes in: on a
+// terminal of plain lines, that last state is still written as a line.
+int FinishingChild() {
+  std::unique_ptr<BPrivate::Display> previous;
+  if (!InstallTerminalDisplay(&previous)) return 100;
+  SampleWindow* window = ShowWorking("first", 1);
+  if (WaitForALine() != 0) return 101;
+  window->Lock();
+  window->label->SetText("last");
+  window->bar->Update(3);
+  window->Unlock();
+  Close(window);
+  BPrivate::SetDisplay(std::move(previous));
+  return 0;
+}
+
+TEST(TerminalPlainTest, AWindowsLastStateIsWrittenAsItGoes) {
+  PtySession child;
+  ASSERT_TRUE(child.Fork(FinishingChild, "dumb"));
+  ASSERT_TRUE(child.WaitForRaw(" 25%\r\n"));
+  child.Send("\n");
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_NE(child.Raw().find("Sample: Working\u2026 last 100%\r\n"),
+            std::string::npos)
+      << child.Raw();
+}
+
 // Narrow and short terminals: the buttons go onto rows of their own and
 // stay whole, the keys are still listed; narrower than one button, a
 // line says so and the keys still answer.
@@ -415,7 +523,7 @@ TEST(TerminalNarrowTest, ButtonsWrapBeforeAnythingIsCutAndKeysStillAnswer) {
     std::string keys;
     int32 expected;
   } cases[] = {
-      {20, 24, "Esc dismisses", "\r", 1},
+      {20, 24, "dismisses", "\r", 1},  // the keys, wrapped
       {20, 10, "Tab/Enter/1-2/Esc", "1", 0},  // the short form of the keys
       {12, 10, "Too narrow", "\x1b[D\r", 0},
   };

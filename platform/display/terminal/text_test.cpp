@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,42 @@ TEST(TerminalBoxesTest, ButtonsStayWholeAtAnySize) {
       EXPECT_NE(all.find("Are you"), std::string::npos) << all;
     }
   }
+}
+
+// What the keys line says, in plain ASCII, for one button and for
+// several; a text that ends in line feeds gets no rows for them.
+TEST(TerminalBoxesTest, TheKeysAreNamedInASCIIAndTrailingLineFeedsMakeNoRows) {
+  struct Case {
+    std::vector<std::string> buttons;
+    bool initials;
+    const char* keys;
+  } cases[] = {
+      {{"Continue"}, true,
+       "Left/Right/Tab move, Enter chooses, 1 or initial, Esc dismisses"},
+      {{"Cancel", "Remove"}, false,
+       "Left/Right/Tab move, Enter chooses, 1-2, Esc dismisses"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const std::string hint = KeysHint(c.buttons.size(), c.initials);
+    EXPECT_EQ(hint, c.keys);
+    EXPECT_TRUE(std::all_of(hint.begin(), hint.end(), [](char b) {
+      return static_cast<unsigned char>(b) < 0x80;
+    }));
+  }
+
+  AlertModel alert;
+  alert.title = "Notice";
+  alert.text = "First line.\nSecond line.\n\n";
+  alert.buttons = {"Continue"};
+  const std::vector<std::string> box = AlertBox(alert, 0, true, 80);
+  // The top border, one blank row, the two lines, one blank row, the
+  // button, the bottom border and the keys.
+  ASSERT_EQ(box.size(), 8u);
+  EXPECT_NE(box[2].find("First line."), std::string::npos);
+  EXPECT_NE(box[3].find("Second line."), std::string::npos);
+  EXPECT_EQ(box[4].find_first_not_of(" \u2502"), std::string::npos) << box[4];
+  EXPECT_NE(box[5].find("ontinue ]"), std::string::npos) << box[5];
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ std::vector<BidiRun> VisualRuns(std::string_view safe);
 
 // `safe` as seen from left to right: the runs of VisualRuns, those that
 // read right to left reversed character by character (marks stay after
-// their base) with their brackets mirrored. For tests and for displays
-// that draw characters one by one.
+// their base) with their brackets mirrored: the order a test can read.
 std::string VisualOrder(std::string_view safe);
 
 }  // namespace BPrivate

@@ -191,15 +191,15 @@ void X11Backend::DropAnsweredAlerts() {
   }
 }
 
-std::unique_ptr<Display> OpenX11Display(std::string* error) {
-  std::string ignored;
-  if (error == nullptr) error = &ignored;
+extern "C" Display* be_open_x11_display(std::string* error, bool* fault) {
+  *fault = true;
   std::unique_ptr<DisplayLoop> loop = DisplayLoop::Make(60, error);
   if (loop == nullptr) return nullptr;
-  std::unique_ptr<X11Context> context = X11Context::Open(error);
+  std::unique_ptr<X11Context> context = X11Context::Open(error, fault);
   if (context == nullptr) return nullptr;
-  loop->Start(std::make_unique<X11Backend>(std::move(context)));
-  return loop;
+  if (!loop->Start(std::make_unique<X11Backend>(std::move(context)), error))
+    return nullptr;
+  return loop.release();
 }
 
 }  // namespace BPrivate

@@ -1,9 +1,11 @@
 #include "display/x11/X11Context.h"
 
+#include "display/x11/X11Connect.h"
 #include "support/SafeText.h"
 
 #include <X11/Xresource.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -15,6 +17,11 @@
 namespace BPrivate {
 
 namespace {
+
+// How long the server may take to answer a new connection. A server
+// that is there answers at once; this only ends the wait for one that
+// takes connections but never answers.
+constexpr std::chrono::seconds kConnectBound{5};
 
 // The plain font's size at the base scale, in pixels.
 constexpr int kFontPixels = 11;
@@ -79,15 +86,12 @@ void X11Context::MarkLost(::Display* display, void* context) {
   LockDisplay(display);
 }
 
-std::unique_ptr<X11Context> X11Context::Open(std::string* error) {
+std::unique_ptr<X11Context> X11Context::Open(std::string* error,
+                                             bool* fault) {
   std::unique_ptr<X11Context> context(new X11Context);
-  context->fDisplay = XOpenDisplay(nullptr);
-  if (context->fDisplay == nullptr) {
-    const char* name = XDisplayName(nullptr);
-    *error = std::string("cannot connect to the X server '") +
-             (name != nullptr ? name : "") + "'";
-    return nullptr;
-  }
+  context->fDisplay = ConnectWithin(kConnectBound, error, fault);
+  if (context->fDisplay == nullptr) return nullptr;
+  *fault = true;
   XSetErrorHandler(IgnoreXError);
   XSetIOErrorHandler(QuietIOError);
   XSetIOErrorExitHandler(context->fDisplay, &X11Context::MarkLost, context.get());

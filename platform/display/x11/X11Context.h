@@ -24,9 +24,10 @@ namespace BPrivate {
 
 class X11Context {
  public:
-  // Null and a one-line reason in `error` when the server does not
-  // answer or no font can be had.
-  static std::unique_ptr<X11Context> Open(std::string* error);
+  // Null and a one-line reason in `error` when there is no server, it
+  // does not answer in time, or no font can be had; `fault` is false
+  // only for the first.
+  static std::unique_ptr<X11Context> Open(std::string* error, bool* fault);
   ~X11Context();
   X11Context(const X11Context&) = delete;
   X11Context& operator=(const X11Context&) = delete;

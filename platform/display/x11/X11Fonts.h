@@ -71,7 +71,7 @@ class X11Fonts {
     std::vector<size_t> cuts;
   };
   struct Shaper {
-    void* face = nullptr;  // the FT_Face the font was made on
+    FT_Face face = nullptr;  // the face the HarfBuzz font was made on
     hb_font_t* font = nullptr;
   };
 

@@ -3,8 +3,9 @@
 //
 // Until Commit() the old file is untouched; a crash, a kill, a full disk
 // or an abandoned replacement leaves it whole (at worst a stray hidden
-// temporary beside it). Two writers never interleave: each has a
-// temporary of its own, and the last rename wins whole.
+// temporary beside it, which a replacement of the same file removes once
+// it has gone unwritten for minutes). Two writers never interleave: each
+// has a temporary of its own, and the last rename wins whole.
 //
 // A final symbolic link is kept: its target is resolved once and the file
 // replaced in the target's folder, but only when the link and that folder
@@ -19,6 +20,8 @@
 
 #include <SupportDefs.h>
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -27,11 +30,13 @@ namespace BPrivate {
 class FileReplacement {
  public:
   // Prepares the replacement of `path`. `create`: a missing file may be
-  // made (B_ENTRY_NOT_FOUND otherwise). `openFlags` are O_WRONLY or
+  // made (B_ENTRY_NOT_FOUND otherwise), with the permission bits
+  // `newMode` less the umask. `openFlags` are O_WRONLY or
   // O_RDWR for the temporary. B_NOT_ALLOWED for a link or hard link the
   // rules above refuse, B_IS_A_DIRECTORY and B_BAD_VALUE for what is no
   // regular file, the access error for a file the user may not write.
-  static status_t Begin(const char* path, bool create, int openFlags,
+  static status_t Begin(const char* path, bool create, mode_t newMode,
+                        int openFlags,
                         std::unique_ptr<FileReplacement>* replacement);
 
   FileReplacement(const FileReplacement&) = delete;
@@ -42,9 +47,10 @@ class FileReplacement {
   // The temporary's descriptor, for reading and writing the new version.
   int Fd() const { return fFile.Get(); }
 
-  // Puts the new version in place: fsync, rename over the old file, fsync
-  // of the folder. A failure before the rename removes the temporary and
-  // leaves the old file as it was.
+  // Puts the new version in place: fsync, then rename over the old file.
+  // A failure before the rename removes the temporary and leaves the old
+  // file as it was. A crash soon after may still bring the old version
+  // back, whole: the folder is left for the kernel to write.
   status_t Commit();
   // Removes the temporary; the old file stays as it was.
   void Abandon();

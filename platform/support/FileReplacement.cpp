@@ -1,15 +1,17 @@
-#include "storage/FileReplacement.h"
+#include "support/FileReplacement.h"
 
 #include "support/ErrnoStatus.h"
 
 #include <Errors.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +45,13 @@ status_t OpenFolderAt(int base, const std::string& folder, UniqueFd* fd) {
   return fd->IsValid() ? B_OK : status_for_last_errno();
 }
 
+// A temporary's name: hidden, beside the file, short enough for any leaf,
+// then sixteen lowercase hex digits (UniqueSuffix).
+std::string TemporaryStem(const std::string& leaf) {
+  return "." + leaf.substr(0, 200) + ".";
+}
+constexpr size_t kSuffixDigits = 16;
+
 // Sixteen hex digits nobody else is likely to pick in the same folder.
 std::string UniqueSuffix() {
   uint64 bits = 0;
@@ -53,10 +62,52 @@ std::string UniqueSuffix() {
            static_cast<uint64>(::getpid()) << 32 ^
            static_cast<uint64>(now.tv_sec);
   }
-  char text[17];
+  char text[kSuffixDigits + 1];
   std::snprintf(text, sizeof text, "%016llx",
                 static_cast<unsigned long long>(bits));
   return text;
+}
+
+// How long a temporary may go unwritten before it counts as left behind
+// by a writer that was killed: far beyond any write of ours, which goes
+// from the first byte to the rename at once.
+constexpr time_t kLeftBehindSeconds = 5 * 60;
+
+bool IsTemporaryName(const std::string& name, const std::string& stem) {
+  if (name.size() != stem.size() + kSuffixDigits ||
+      name.compare(0, stem.size(), stem) != 0)
+    return false;
+  for (size_t i = stem.size(); i < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i])) &&
+        (name[i] < 'a' || name[i] > 'f'))
+      return false;
+  return true;
+}
+
+// Removes from `folder` the temporaries of this file that a killed writer
+// left: names of our own pattern for `stem` only, and of those only plain
+// files of the effective user with no other name, unwritten for minutes.
+// Anything else, a live writer's temporary included, stays.
+void RemoveLeftBehind(int folder, const std::string& stem) {
+  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!IsTemporaryName(name, stem)) continue;
+    struct stat st;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
+        now - st.st_mtime < kLeftBehindSeconds)
+      continue;
+    ::unlinkat(folder, name.c_str(), 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -66,7 +117,8 @@ FileReplacement::FileReplacement(UniqueFd folder, std::string leaf)
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
-status_t FileReplacement::Begin(const char* path, bool create, int openFlags,
+status_t FileReplacement::Begin(const char* path, bool create, mode_t newMode,
+                                int openFlags,
                                 std::unique_ptr<FileReplacement>* replacement) {
   if (!path || !*path || !replacement) return B_BAD_VALUE;
   std::string folderPath;
@@ -121,11 +173,11 @@ status_t FileReplacement::Begin(const char* path, bool create, int openFlags,
     return B_ENTRY_NOT_FOUND;
   }
 
+  const std::string stem = TemporaryStem(leaf);
+  RemoveLeftBehind(folder.Get(), stem);
   std::unique_ptr<FileReplacement> made(
       new FileReplacement(std::move(folder), leaf));
-  // Hidden, beside the file, short enough for any leaf.
-  const std::string stem = "." + leaf.substr(0, 200) + ".";
-  const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
+  const mode_t mode = exists ? (st.st_mode & 07777) : newMode;
   for (int attempt = 0; attempt < 16 && !made->fFile.IsValid(); ++attempt) {
     std::string name = stem + UniqueSuffix();
     made->fFile.Reset(::openat(made->fFolder.Get(), name.c_str(),
@@ -162,8 +214,11 @@ status_t FileReplacement::Commit() {
     return status;
   }
   fTemporary.clear();
-  // The rename itself is durable only once the folder is.
-  if (::fsync(fFolder.Get()) != 0) return status_for_last_errno();
+  // The folder is not synced: the rename is atomic without it, and a
+  // crash before the kernel writes the folder can only undo the rename,
+  // which leaves the old version whole (and the temporary beside it).
+  // The file's own fsync is what the atomicity needs: without it the new
+  // name could survive a crash before the data did, an empty file.
   return B_OK;
 }
 

@@ -1,0 +1,42 @@
+// FatalSignals: the process's one handler for every signal whose default
+// action ends it, so that however the process is ended by a signal, what
+// must be given back (the terminal a display has in raw mode) is given
+// back first, and a host may have chosen signals stop its work instead.
+//
+// The handlers are installed on first use and stay for the life of the
+// process; a signal that was ignored when they were installed stays
+// ignored, and one that had a handler gets it back when it ends the
+// process. After giving back, the signal is raised again under that
+// previous action, so the process ends as the signal would have made it
+// (a fault the kernel raised comes again when the instruction is retried).
+// Everything the handler calls is async-signal-safe; the hooks it is
+// given must be too. Any thread may call these.
+#pragma once
+
+#include <initializer_list>
+
+namespace BPrivate {
+
+class FatalSignals {
+ public:
+  // The hook that gives back before the process ends; null for none.
+  // One at a time: the process's one terminal display.
+  static void SetGiveBack(void (*giveBack)());
+
+  // The first of `signals` to come calls `stop(signal)` and the process
+  // goes on; a second one, or one that comes while an EndingAtOnce
+  // lives, ends it as any other would.
+  static void StopOn(std::initializer_list<int> signals, void (*stop)(int));
+
+  // While one lives (an alert waits for its answer: nothing is under way
+  // to be stopped), every signal ends the process.
+  class EndingAtOnce {
+   public:
+    EndingAtOnce();
+    ~EndingAtOnce();
+    EndingAtOnce(const EndingAtOnce&) = delete;
+    EndingAtOnce& operator=(const EndingAtOnce&) = delete;
+  };
+};
+
+}  // namespace BPrivate
