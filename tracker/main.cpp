@@ -2,6 +2,7 @@
 // It loads a Tracker add-on, hands it the paths given as its selection,
 // and calls process_refs on a thread of its own, as the file manager does.
 #include "AddOnImage.h"
+#include "AlertNames.h"
 #include "AddOnStack.h"
 #include "CommandLine.h"
 #include "Integration.h"
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
   if (!addOn.Load(line.addOn, &error)) return Refuse(line, error);
 
   std::atexit(SayLastWords);
+
+  EscapeSelectedNamesInAlerts(selection);
 
   // Told by the kits' hooks of everything the run does. It lives to the
   // very end: the add-on's window may still be at work after main.

@@ -1,6 +1,7 @@
 // ./quelldrop end to end on the terminal display, in a real pseudo-
 // terminal: the alerts are answered by typing, as a person would.
 #include "PtySession.h"
+#include "ScreenModel.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,42 @@ TEST_F(QuelldropTerminalTest, ConfirmationAnsweredByEachKind) {
     EXPECT_EQ(session.Wait(), c.removed ? 0 : 1);
     EXPECT_EQ(tree.Exists("x"), !c.removed);
     EXPECT_EQ(tree.Exists("y"), !c.removed);
+  }
+}
+
+// A name holding a line break, a control or a bidi mark cannot write the
+// question's lines: it shows on the question's one line in its escaped
+// form, and Remove removes that entry and nothing beside it.
+TEST_F(QuelldropTerminalTest, OddNamesShowEscapedInTheQuestionAndGo) {
+  tree.File("config/Kelvora.Quelldrop");
+  struct Case {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"r?\nOK\nGo", "r?\\nOK\\nGo"},  // the box is 46 columns inside
+      {"a\tb", "a\\tb"},
+      {"a\x1b[2Jb", "a\\x1b[2Jb"},
+      {"a\xe2\x80\xae" "b", "a\\u{202e}b"},  // U+202E
+      {"plain.txt", "plain.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    tree.File("keep");
+    tree.File(c.name);
+    PtySession session;
+    Start(session, {c.name});
+    const std::string question = "remove " + c.shown + "?";
+    ASSERT_TRUE(session.WaitFor(question)) << session.Text();
+    qdtest::ScreenModel screen(80, 24);
+    screen.Feed(session.Raw());
+    bool oneLine = false;
+    for (int y = 0; y < screen.Rows(); ++y)
+      oneLine = oneLine || screen.Row(y).find(question) != std::string::npos;
+    EXPECT_TRUE(oneLine) << screen.Dump();
+    session.Send("r");
+    EXPECT_EQ(session.Wait(), 0) << session.Text();
+    EXPECT_FALSE(tree.Exists(c.name));
+    EXPECT_TRUE(tree.Exists("keep"));
   }
 }
 

@@ -152,6 +152,29 @@ class QuelldropX11Test : public ::testing::Test {
     }
     return *fProbe;
   }
+  // Every window to the end of the run. An alert publishes its text: the
+  // question is answered "Remove", any other alert "OK". The texts, in
+  // the order the alerts came.
+  std::vector<std::string> AnswerEveryAlert() {
+    std::vector<std::string> alerts;
+    for (std::string id; !(id = NextWindow()).empty();) {
+      const Window window = std::stoul(id);
+      std::string text = Probe().Utf8Property(window, "_BE_ALERT_TEXT");
+      if (text.empty()) continue;  // the progress window
+      const bool question = text.rfind("Are you sure", 0) == 0;
+      alerts.push_back(std::move(text));
+      // Sent again until the alert goes: a key sent as it maps is now and
+      // then lost (seen under Xvfb), and a late one finds it gone.
+      EXPECT_TRUE(qdtest::WaitUntil(
+          [&] {
+            if (!Probe().IsMapped(window)) return true;
+            Xdotool({"key", "--window", id, question ? "r" : "Return"});
+            return false;
+          },
+          "the alert answered"));
+    }
+    return alerts;
+  }
   // Waits until the progress window is at the given place on screen.
   bool WaitForPosition(const std::string& id, int x, int y) {
     return qdtest::WaitUntil(
@@ -306,25 +329,9 @@ TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Start(c.args);
-    // Every window to the end of the run. An alert publishes its text:
-    // the question is answered "Remove", any other alert is the outcome.
     std::vector<std::string> alerts;
-    for (std::string id; !(id = NextWindow()).empty();) {
-      const Window window = std::stoul(id);
-      std::string text = Probe().Utf8Property(window, "_BE_ALERT_TEXT");
-      if (text.empty()) continue;  // the progress window
-      const bool question = text.rfind("Are you sure", 0) == 0;
-      if (!question) alerts.push_back(text);
-      // Sent again until the alert goes: a key sent as it maps is now and
-      // then lost (seen under Xvfb), and a late one finds it gone.
-      EXPECT_TRUE(qdtest::WaitUntil(
-          [&] {
-            if (!Probe().IsMapped(window)) return true;
-            Xdotool({"key", "--window", id, question ? "r" : "Return"});
-            return false;
-          },
-          "the alert answered"));
-    }
+    for (const std::string& text : AnswerEveryAlert())
+      if (text.rfind("Are you sure", 0) != 0) alerts.push_back(text);
     EXPECT_EQ(Finish(), c.status);
     // The next run's windows may take these ids again once they are gone.
     EXPECT_TRUE(qdtest::WaitUntil([&] { return VisibleWindows().empty(); },
@@ -335,6 +342,24 @@ TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {
     for (const std::string& part : c.never)
       EXPECT_EQ(alerts[0].find(part), std::string::npos) << alerts[0];
   }
+}
+
+// A name holding line breaks cannot write lines of the question on X11
+// either: the alert carries it escaped on the question's one line, and
+// Remove removes exactly that entry.
+TEST_F(QuelldropX11Test, ANameWithLineBreaksShowsEscapedInTheQuestion) {
+  tree.File("config/Kelvora.Quelldrop");  // not the first run
+  const std::string name = "r.pdf?\n\nOnly its cache goes.\nContinue";
+  tree.File(name);
+  tree.File("keep");
+  Start({tree.Path(name)});
+  const std::vector<std::string> alerts = AnswerEveryAlert();
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(alerts, std::vector<std::string>{
+                        "Are you sure you want to remove "
+                        "r.pdf?\\n\\nOnly its cache goes.\\nContinue?"});
+  EXPECT_FALSE(tree.Exists(name));
+  EXPECT_TRUE(tree.Exists("keep"));
 }
 
 }  // namespace

@@ -87,6 +87,32 @@ Chosen Choose() {
 
 std::atomic<DisplayObserver*> gObserver{nullptr};
 
+// Alerts are few and far between: a lock costs nothing here. Never
+// destroyed, so that an alert run by a thread still going at exit finds
+// it whole.
+struct InstalledFilter {
+  std::mutex lock;
+  AlertTextFilter filter;
+};
+
+InstalledFilter& TheFilter() {
+  static InstalledFilter* const installed = new InstalledFilter;
+  return *installed;
+}
+
+AlertModel Filtered(const AlertModel& alert) {
+  AlertTextFilter filter;
+  {
+    std::lock_guard<std::mutex> hold(TheFilter().lock);
+    filter = TheFilter().filter;
+  }
+  if (!filter) return alert;
+  AlertModel filtered = alert;
+  filtered.title = filter(alert.title);
+  filtered.text = filter(alert.text);
+  return filtered;
+}
+
 struct Holder {
   std::mutex lock;
   std::unique_ptr<Display> owned;
@@ -145,7 +171,7 @@ std::unique_ptr<Display> SetDisplay(std::unique_ptr<Display> display) {
 }
 
 int32 RunAlertOnTheDisplay(const AlertModel& alert) {
-  const int32 answer = TheDisplay().RunAlert(alert);
+  const int32 answer = TheDisplay().RunAlert(Filtered(alert));
   if (DisplayObserver* observer = gObserver.load(std::memory_order_acquire)) {
     observer->AlertAnswered({TheHolder().kind.load(),
                              static_cast<int32>(alert.buttons.size()),
@@ -156,6 +182,11 @@ int32 RunAlertOnTheDisplay(const AlertModel& alert) {
 
 void SetDisplayObserver(DisplayObserver* observer) {
   gObserver.store(observer, std::memory_order_release);
+}
+
+void SetAlertTextFilter(AlertTextFilter filter) {
+  std::lock_guard<std::mutex> hold(TheFilter().lock);
+  TheFilter().filter = std::move(filter);
 }
 
 DisplayKind CurrentDisplayKind() {

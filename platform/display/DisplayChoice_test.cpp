@@ -1,8 +1,11 @@
 // Choosing the process's display from BE_DISPLAY. Each case runs in a
-// child process, since the display is made once per process.
+// child process, since the display is made once per process. And the
+// host's filter over every alert's words.
 #include "interface/Display.h"
 
+#include "display/DisplayObserver.h"
 #include "ChildProcess.h"
+#include "ScopedRecordingDisplay.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -103,3 +106,34 @@ TEST(DisplaySelectionTest, NamedUnknownOrUnopenableDisplays) {
 }
 
 }  // namespace
+
+// The host's filter sees an alert's title and text, each on its own, and
+// the display shows what it made of them; the buttons stay as they were,
+// and an empty filter leaves the words alone again.
+TEST(AlertTextFilterTest, EveryDisplayShowsTheFilteredWords) {
+  struct Case {
+    const char* what;
+    BPrivate::AlertTextFilter filter;
+    std::string title, text;
+  } cases[] = {
+      {"a filter", [](const std::string& s) { return "<" + s + ">"; },
+       "<Title>", "<Remove a\nb?>"},
+      {"none again", nullptr, "Title", "Remove a\nb?"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BPrivate::ScopedRecordingDisplay display;
+    BPrivate::SetAlertTextFilter(std::move(c.filter));
+    BPrivate::AlertModel alert;
+    alert.title = "Title";
+    alert.text = "Remove a\nb?";
+    alert.buttons = {"Cancel", "Remove"};
+    BPrivate::RunAlertOnTheDisplay(alert);
+    ASSERT_EQ(display->CountAlerts(), 1);
+    const BPrivate::AlertModel shown = display->Alerts()[0].alert;
+    EXPECT_EQ(shown.title, c.title);
+    EXPECT_EQ(shown.text, c.text);
+    EXPECT_EQ(shown.buttons, alert.buttons);
+  }
+  BPrivate::SetAlertTextFilter(nullptr);
+}

@@ -48,8 +48,9 @@ class Display {
 // opened prints one line on standard error and falls back to none.
 Display& TheDisplay();
 
-// Runs `alert` on the process's display and tells the host's observer
-// (display/DisplayObserver.h) how it was answered.
+// Runs `alert` on the process's display, its words first through the
+// host's filter, and tells the host's observer (display/DisplayObserver.h)
+// how it was answered.
 int32 RunAlertOnTheDisplay(const AlertModel& alert);
 
 // Replaces the process's display (tests). Returns the previous one.

@@ -10,6 +10,13 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";
 }
 
+// A suppression that matched is otherwise listed on standard error at
+// exit, after the run's own last lines, where a person reads the outcome:
+// only a real report belongs there. LSAN_OPTIONS still overrides this.
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+
 // A connection given up on (a server that never answers) leaves its
 // thread blocked in XOpenDisplay for the rest of the process. At exit
 // libXau frees a name buffer that thread wrote, with nothing to order

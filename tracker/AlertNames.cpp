@@ -1,0 +1,52 @@
+#include "AlertNames.h"
+
+#include "Selection.h"
+#include "display/DisplayObserver.h"
+#include "support/SafeText.h"
+
+#include <algorithm>
+
+bool NeedsEscapes(const std::string& name) {
+  for (size_t pos = 0; pos < name.size();) {
+    const BPrivate::Utf8Unit unit = BPrivate::DecodeUtf8(name, pos);
+    if (!unit.valid || BPrivate::IsHarmful(unit.codePoint)) return true;
+    pos += unit.length;
+  }
+  return false;
+}
+
+std::string EscapeNames(const std::string& text,
+                        std::vector<std::string> names) {
+  std::erase_if(names, [](const std::string& n) { return n.empty(); });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) {
+              return a.size() > b.size();
+            });
+  std::string out;
+  for (size_t pos = 0; pos < text.size();) {
+    auto name = std::find_if(names.begin(), names.end(),
+                             [&](const std::string& n) {
+                               return text.compare(pos, n.size(), n) == 0;
+                             });
+    if (name == names.end()) {
+      out += text[pos++];
+      continue;
+    }
+    out += BPrivate::Printable(*name);
+    pos += name->size();
+  }
+  return out;
+}
+
+void EscapeSelectedNamesInAlerts(const Selection& selection) {
+  std::vector<std::string> names;
+  for (const Selection::Selected& entry : selection.Entries()) {
+    if (entry.ref.name != nullptr && NeedsEscapes(entry.ref.name))
+      names.push_back(entry.ref.name);
+  }
+  if (names.empty()) return;
+  BPrivate::SetAlertTextFilter(
+      [names = std::move(names)](const std::string& text) {
+        return EscapeNames(text, names);
+      });
+}

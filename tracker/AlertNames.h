@@ -1,0 +1,28 @@
+// The selected names as they read inside an alert. The add-on puts a
+// leaf name into its question as it is, and a display cannot tell the
+// name from the words around it: a newline in a name would break the
+// question into lines of the name's choosing, other controls and bidi
+// marks would reorder or hide it. Wherever such a name occurs in an
+// alert's words, it is shown in the one-line escaped form standard error
+// uses (support/SafeText.h's Printable), so it reads as one name. Names
+// that show as themselves are left alone; the refs keep the real names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Selection;
+
+// Whether `name` holds a code point that is harmful on a screen or a
+// byte that is not UTF-8.
+bool NeedsEscapes(const std::string& name);
+
+// `text` with every occurrence of each of `names` replaced by its escaped
+// form, read left to right, the longest name first where two begin at the
+// same place; the replacements are not searched again.
+std::string EscapeNames(const std::string& text,
+                        std::vector<std::string> names);
+
+// Installs, for the rest of the process, an alert filter that escapes
+// the selection's leaf names that need it.
+void EscapeSelectedNamesInAlerts(const Selection& selection);
