@@ -14,6 +14,7 @@
 #include <OS.h>
 #include <StopSignals.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -144,8 +145,16 @@ int main(int argc, char** argv) {
   // Interrupting a removal stops it rather than the process, so that what
   // stayed is still told; a second interrupt ends the process at once.
   stop_storage_on_signals({SIGINT, SIGTERM, SIGHUP});
-
+  // They are taken by this thread alone, which only waits for the call:
+  // the call's threads start with them blocked. A thread busy walking
+  // could take them late where a sanitizer defers a handler to the
+  // thread's next call it watches.
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+  pthread_sigmask(SIG_BLOCK, &stops, &before);
   thread_id thread = SpawnAddOnThread(RunAddOn, "add-on call", &call);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (thread < 0) {
     Say("cannot start the add-on's thread");
     return 1;
