@@ -4,6 +4,7 @@
 // selected entry is gone, 1 when something stayed, 2 for a refused
 // selection, 128 + n for a removal stopped by signal n).
 #include "ChildProcess.h"
+#include "Immutable.h"
 #include "Mounts.h"
 #include "PtySession.h"
 #include "TempTree.h"
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,12 +71,14 @@ struct Scenario {
   bool unprivileged = false;  // run as nobody: root passes permission bits
   // Done while the question is up, before anything was counted.
   std::function<void(TempTree&)> whileAsked = nullptr;
-  // Each shown in what the run says.
+  // Each shown in what the run says; "{}" stands for the tree's root.
   std::vector<std::string> says = {};
   // The selection is refused before anything is asked.
   bool refused = false;
   // Sent once the removal of "big" has begun, as betweenWalks is done.
   int signal = 0;
+  // Run under this command (say, a lower open-file limit).
+  std::vector<std::string> under = {};
 };
 
 std::vector<Scenario> Scenarios();
@@ -112,7 +116,7 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
   void TearDown() override { qdtest::UnmountBeneath(tree.Root()); }
 
   int Run(const Scenario& s) {
-    tree.Folder("config");
+    if (!tree.Exists("config")) tree.Folder("config");
     tree.File("config/Kelvora.Quelldrop");  // not the first run
     std::vector<std::string> argv;
     if (s.unprivileged) {
@@ -125,6 +129,7 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
       argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
               "--clear-groups", "--"};
     }
+    argv.insert(argv.end(), s.under.begin(), s.under.end());
     argv.push_back(QD_REPO_DIR "/quelldrop");
     for (const std::string& p : s.selected) argv.push_back(tree.Path(p));
     PtySession session;
@@ -167,8 +172,21 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
   std::string fText;
 };
 
+// The immutable attribute on an entry of the tree from setUp to check;
+// a setUp skips the scenario where it cannot be set.
+struct Lock {
+  std::shared_ptr<std::unique_ptr<qdtest::Immutable>> held =
+      std::make_shared<std::unique_ptr<qdtest::Immutable>>();
+  void Set(const std::string& path) const {
+    *held = std::make_unique<qdtest::Immutable>(path);
+    if (!(*held)->Supported()) GTEST_SKIP() << qdtest::kImmutableUnsupported;
+  }
+  void Release() const { held->reset(); }
+};
+
 std::vector<Scenario> Scenarios() {
   const std::string name255(255, 'x');
+  const Lock lock;
   std::vector<Scenario> scenarios = {
       {"a folder that cannot be listed keeps what it holds",
        [](TempTree& t) {
@@ -285,6 +303,73 @@ std::vector<Scenario> Scenarios() {
       {"a folder with a million entries",
        [](TempTree& t) { t.Wide("million", 1, 1000000); },
        {"million"}, 0, [](TempTree& t) { EXPECT_FALSE(t.Exists("million")); }},
+      {.what = "an immutable file deep inside is named with the selected folder",
+       .setUp =
+           [lock](TempTree& t) {
+             t.Folder("imm");
+             t.Folder("imm/s");
+             t.File("imm/a");
+             t.File("imm/s/locked");
+             lock.Set(t.Path("imm/s/locked"));
+           },
+       .selected = {"imm"},
+       .status = 1,
+       .check =
+           [lock](TempTree& t) {
+             EXPECT_TRUE(t.Exists("imm/s/locked"));
+             EXPECT_FALSE(t.Exists("imm/a"));
+             lock.Release();
+           },
+       .says = {"{}/imm: not removed: cannot remove {}/imm/s/locked: "
+                "Operation not permitted"}},
+      {.what = "a folder inside that cannot be listed is named with the "
+               "selected one",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("nbt");
+             t.Folder("nbt/sub");
+             t.File("nbt/sub/x");
+             t.File("nbt/y");
+             ::chmod(t.Path("nbt/sub").c_str(), 0);
+           },
+       .selected = {"nbt"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_FALSE(t.Exists("nbt/y"));
+             ::chmod(t.Path("nbt/sub").c_str(), 0755);
+             EXPECT_TRUE(t.Exists("nbt/sub/x"));
+           },
+       .unprivileged = true,
+       .says = {"{}/nbt: not removed: cannot read {}/nbt/sub: Permission "
+                "denied"}},
+      {.what = "out of descriptors after the question is not a refusal",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("F");
+             t.Folder("F/G");
+             t.File("F/G/b");
+             t.File("x");
+           },
+       .selected = {"F", "x"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("F/G/b"));
+             EXPECT_TRUE(t.Exists("x"));
+           },
+       .says = {"{}/F: not removed: Too many open files",
+                "{}/x: not removed: Too many open files"},
+       .under = {"/usr/bin/prlimit", "--nofile=8:8"}},
+      {.what = "the settings folder itself goes, and is not made again",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("config");
+             t.File("config/other");
+           },
+       .selected = {"config"},
+       .status = 0,
+       .check = [](TempTree& t) { EXPECT_FALSE(t.Exists("config")); }},
       {.what = "a bind mount inside the selection is not entered",
        .setUp =
            [](TempTree& t) {
@@ -305,7 +390,8 @@ std::vector<Scenario> Scenarios() {
              EXPECT_FALSE(t.Exists("sel/own"));
              EXPECT_TRUE(t.Exists("sel/deep/mnt"));
            },
-       .says = {"sel: not removed: a file system is mounted there"}},
+       .says = {"sel: not removed: {}/sel/deep/mnt: a file system is mounted "
+                "there"}},
       {.what = "a tmpfs inside the selection is not entered",
        .setUp =
            [](TempTree& t) {
@@ -425,8 +511,11 @@ TEST_P(ScenariosTest, LeavesWhatItShould) {
   s.setUp(tree);
   if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_EQ(Run(s), s.status) << fText;
-  for (const std::string& line : s.says)
+  for (std::string line : s.says) {
+    for (size_t at; (at = line.find("{}")) != std::string::npos;)
+      line.replace(at, 2, tree.Root());
     EXPECT_NE(fText.find(line), std::string::npos) << line << "\n" << fText;
+  }
   s.check(tree);
 }
 
