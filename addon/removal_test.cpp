@@ -6,6 +6,7 @@
 #include <Alert.h>
 #include <AppDefs.h>
 
+#include "Mounts.h"
 #include "ScopedPostObserver.h"
 
 #include <sys/inotify.h>
@@ -357,6 +358,32 @@ TEST_F(RemovalTest, BarEndsExactlyAtItsMaximumOverAnUnchangedTree) {
     for (const std::string& p : c.selection) EXPECT_FALSE(tree.Exists(p)) << p;
     window++;
   }
+}
+
+// A folder where something is mounted counts one and gets one message in
+// both walks, and neither goes into it: the bar still ends at its
+// maximum, and nothing of the mounted tree is touched or named.
+TEST_F(RemovalTest, AMountedFolderIsNeitherCountedIntoNorEntered) {
+  NotFirstRun();
+  tree.Folder("outside");
+  tree.File("outside/precious");
+  tree.File("outside/also");
+  tree.Folder("sel");
+  tree.File("sel/own");
+  tree.Folder("sel/mnt");
+  if (const std::string why = Mount(tree.Path("outside"), tree.Path("sel/mnt"));
+      !why.empty())
+    GTEST_SKIP() << why;
+  display->QueueAnswer(kRemove);
+  Run({tree.Path("sel")});
+  UnmountBeneath(tree.Root());
+  EXPECT_EQ(FinalBar().maxValue, 3);
+  EXPECT_EQ(FinalBar().value, 3);
+  const std::vector<std::string> labels = Labels();
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "precious"), 0);
+  EXPECT_TRUE(tree.Exists("outside/precious"));
+  EXPECT_FALSE(tree.Exists("sel/own"));
+  EXPECT_TRUE(tree.Exists("sel/mnt"));
 }
 
 TEST_F(RemovalTest, LinksAreRemovedAsLinksAndNeverFollowed) {

@@ -27,14 +27,18 @@ X11Probe::~X11Probe() {
 }
 
 std::string X11Probe::NetWmName(Window window) {
-  Atom name = XInternAtom(fDisplay, "_NET_WM_NAME", False);
+  return Utf8Property(window, "_NET_WM_NAME");
+}
+
+std::string X11Probe::Utf8Property(Window window, const char* property) {
+  Atom name = XInternAtom(fDisplay, property, False);
   Atom utf8 = XInternAtom(fDisplay, "UTF8_STRING", False);
   Atom type;
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
   std::string result;
-  if (XGetWindowProperty(fDisplay, window, name, 0, 1024, False, utf8, &type,
+  if (XGetWindowProperty(fDisplay, window, name, 0, 1 << 16, False, utf8, &type,
                          &format, &count, &after, &data) == Success &&
       data != nullptr) {
     if (type == utf8 && format == 8)

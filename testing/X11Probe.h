@@ -27,6 +27,8 @@ class X11Probe {
   // The client window titled `title` (by _NET_WM_NAME), or None.
   Window FindByTitle(const std::string& title);
   std::string NetWmName(Window window);
+  // A window property of UTF8_STRING type; empty when there is none.
+  std::string Utf8Property(Window window, const char* property);
   std::string WmName(Window window);
   // Where the window's content is on screen; false when it is gone.
   bool ContentPosition(Window window, int* x, int* y);

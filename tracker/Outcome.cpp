@@ -15,13 +15,32 @@ namespace {
 
 enum class Place { kGone, kThere, kUnknown };
 
+// Where the ref's entry stands now, by the path its folder had when it
+// was selected, for when no descriptor can be had to look through the
+// folder (as a walk that ran out of them leaves the process): only a
+// look, and only while that path is still the ref's folder.
+Place LookByPath(const entry_ref& ref, struct stat* st) {
+  const std::string folder = ref.directory_path();
+  struct stat at;
+  if (folder.empty() || ::stat(folder.c_str(), &at) != 0)
+    return Place::kUnknown;
+  if (at.st_dev != ref.device || at.st_ino != ref.directory)
+    return Place::kUnknown;
+  const std::string path =
+      (folder == "/" ? folder : folder + "/") + ref.name;
+  if (::lstat(path.c_str(), st) == 0) return Place::kThere;
+  return errno == ENOENT ? Place::kGone : Place::kUnknown;
+}
+
 // Where the ref's entry stands now. A folder that is gone, or that is no
 // longer the one the ref was made in, holds nothing of the selection.
-Place Look(const entry_ref& ref, BEntry* entry, struct stat* st) {
-  status_t status = entry->SetTo(&ref, false);
+Place Look(const entry_ref& ref, struct stat* st) {
+  BEntry entry;
+  status_t status = entry.SetTo(&ref, false);
   if (status == B_ENTRY_NOT_FOUND) return Place::kGone;
+  if (status == B_NO_MORE_FDS) return LookByPath(ref, st);
   if (status != B_OK) return Place::kUnknown;
-  status = entry->GetStat(st);
+  status = entry.GetStat(st);
   if (status == B_ENTRY_NOT_FOUND) return Place::kGone;
   return status == B_OK ? Place::kThere : Place::kUnknown;
 }
@@ -41,6 +60,29 @@ std::string Reason(int error) {
   }
 }
 
+// Why `s`, still there, stayed: its own failure, or the entry inside it
+// that blocked it; nothing when no failure is known. A blocker beneath
+// the selected entry is named from the selected path as it was given.
+std::string Why(const Selection::Selected& s, const RunRecord::Reason& why) {
+  if (why.error == 0) return {};
+  const std::string reason = Reason(why.error);
+  if (why.own || why.blocker.empty()) return ": " + reason;
+  std::string blocker = why.blocker;
+  std::string place = s.ref.directory_path();
+  if (place != "/") place += "/";
+  place += std::string(s.ref.name) + "/";
+  if (blocker.rfind(place, 0) == 0) {
+    std::string given = s.path;
+    while (given.size() > 1 && given.back() == '/') given.pop_back();
+    blocker = given + "/" + blocker.substr(place.size());
+  }
+  // The kit's own reasons say what is there, not what failed.
+  const char* what = why.error == EXDEV || why.error == ESTALE ? ": "
+                     : why.step == RunRecord::Step::kRemove  ? ": cannot remove "
+                                                             : ": cannot read ";
+  return what + Printable(blocker) + ": " + reason;
+}
+
 std::string SignalName(int signal) {
   const char* name = sigabbrev_np(signal);
   return name != nullptr ? std::string("SIG") + name
@@ -53,43 +95,46 @@ Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
                      int stopSignal) {
   Outcome outcome;
   std::vector<std::string> named;
-  size_t stayed = 0;
   for (const Selection::Selected& s : selection.Entries()) {
-    BEntry entry;
     struct stat st;
-    Place place = Look(s.ref, &entry, &st);
+    Place place = Look(s.ref, &st);
     if (place == Place::kGone) continue;
-    stayed++;
     std::string line = Printable(s.path);
     if (place == Place::kUnknown) {
       line += ": cannot tell whether it is gone";
     } else {
       line += ": not removed";
-      int error = record.WhyStayed(st.st_dev, st.st_ino).error;
-      if (error == 0) error = record.WhyUnreachable(s.ref);
-      if (error != 0) line += ": " + Reason(error);
+      RunRecord::Reason why = record.WhyStayed(st.st_dev, st.st_ino);
+      // Never reached at all: its folder could not be opened.
+      if (why.error == 0) why = {record.WhyUnreachable(s.ref), {}, true};
+      line += Why(s, why);
     }
     named.push_back(line);
   }
   if (stopSignal != 0) {
     // Said even when all is gone: the person asked for the stop and
     // hears that it came too late to keep anything.
+    outcome.verdict = Outcome::Verdict::kStopped;
     outcome.status = 128 + stopSignal;
     outcome.lines.push_back("stopped by " + SignalName(stopSignal) +
                             "; nothing more was removed");
     outcome.lines.insert(outcome.lines.end(), named.begin(), named.end());
     return outcome;
   }
-  if (stayed == 0) return outcome;
+  if (named.empty()) return outcome;
   outcome.status = 1;
-  if (record.RemovalsTried() == 0) {
-    // The add-on removes only once the question was answered "yes".
-    outcome.lines.push_back(record.LastQuestion() ==
-                                    RunRecord::Question::kNobodyToAsk
+  const RunRecord::Question question = record.LastQuestion();
+  // The add-on removes only once the question was answered "yes"; one
+  // that went ahead names what stayed even when nothing could be tried.
+  if (record.RemovalsTried() == 0 &&
+      question != RunRecord::Question::kConfirmed) {
+    outcome.verdict = Outcome::Verdict::kNotConfirmed;
+    outcome.lines.push_back(question == RunRecord::Question::kNobodyToAsk
                                 ? "nobody could answer the question (no "
                                   "display to ask on); nothing was removed"
                                 : "not confirmed; nothing was removed");
   } else {
+    outcome.verdict = Outcome::Verdict::kStayed;
     outcome.lines = std::move(named);
   }
   return outcome;

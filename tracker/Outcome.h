@@ -10,6 +10,13 @@
 #include <vector>
 
 struct Outcome {
+  enum class Verdict {
+    kAllGone,       // every selected entry is gone
+    kStayed,        // something stayed of a removal that went ahead
+    kNotConfirmed,  // nothing was removed: declined, or nobody to ask
+    kStopped,       // a signal stopped the removal
+  };
+  Verdict verdict = Verdict::kAllGone;
   // One line each (without the program's name); empty when every
   // selected entry is gone.
   std::vector<std::string> lines;
@@ -20,9 +27,11 @@ struct Outcome {
 
 // Looks at each selected entry again, through its folder and without
 // following a link: one still there is named with why it stayed, where
-// the storage kit knows. When nothing was removed at all, one line says
-// why instead: nobody could answer the question, or it was declined.
-// `stopSignal`, when not 0, stopped the removal: a first line says so
-// and each selected entry still there is named after it.
+// the storage kit told, and with the first entry inside it that could not
+// be removed or read. When the question was not answered "yes" and
+// nothing was tried, one line says why instead: nobody could answer the
+// question, or it was declined. `stopSignal`, when not 0, stopped the
+// removal: a first line says so and each selected entry still there is
+// named after it.
 Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
                      int stopSignal = 0);

@@ -59,7 +59,8 @@ void RunRecord::Failed(int folder, const char* name, int error,
   if (auto found = fNotes.find(node); found != fNotes.end()) {
     note = &found->second;
   } else {
-    note = Keep(node, {error, Place(PlaceOf(folder, name)), node});
+    note = Keep(node, {error, Place(PlaceOf(folder, name)), node,
+                       removal ? Step::kRemove : Step::kRead});
   }
   if (hasAbove && note != nullptr)
     Keep({above.st_dev, above.st_ino}, *note);
@@ -110,7 +111,7 @@ RunRecord::Reason RunRecord::WhyStayed(dev_t device, ino_t node) const {
   if (found == fNotes.end()) return {};
   const Note& note = found->second;
   return {note.error, note.blocker != nullptr ? *note.blocker : std::string(),
-          note.from == Node{device, node}};
+          note.from == Node{device, node}, note.step};
 }
 
 int RunRecord::WhyUnreachable(const entry_ref& ref) const {

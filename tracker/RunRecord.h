@@ -35,6 +35,9 @@ class RunRecord final : public BPrivate::StorageObserver,
   static constexpr size_t kMostNoted = size_t{1} << 16;
   static constexpr size_t kMostPlaceBytes = size_t{4} << 20;
 
+  // What failed on the entry that blocked.
+  enum class Step { kRemove, kRead };
+
   // Why an entry stayed.
   struct Reason {
     int error = 0;  // errno; 0 when no failure is known
@@ -42,6 +45,7 @@ class RunRecord final : public BPrivate::StorageObserver,
     // that is the entry asked about itself.
     std::string blocker;
     bool own = false;
+    Step step = Step::kRemove;
   };
 
   // How the last question (an alert with a choice) went.
@@ -74,6 +78,7 @@ class RunRecord final : public BPrivate::StorageObserver,
     int error;
     std::shared_ptr<const std::string> blocker;  // shared up the climb
     Node from;  // the entry that failed
+    Step step;
   };
 
   // Notes `note` for `node` unless it has one already; gives the note it

@@ -155,6 +155,8 @@ TEST(TerminalFaultsTest, ResourcesUsedUpBeforeTheQuestionAreNamed) {
   std::vector<std::string> limits;
   for (int megabytes = 20; megabytes <= 70; megabytes += 2)
     limits.push_back("--as=" + std::to_string(megabytes * 1000000));
+  // Fewer descriptors, with those a test runner leaves open to its
+  // children, keep the loader from starting the wrapper's shell at all.
   for (int descriptors = 6; descriptors <= 9; descriptors++)
     limits.push_back("--nofile=" + std::to_string(descriptors));
   for (const std::string& limit : limits) {

@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "Integration.h"
 #include "Outcome.h"
+#include "OutcomeAlert.h"
 #include "RunRecord.h"
 #include "Selection.h"
 #include "support/SafeText.h"
@@ -67,8 +68,12 @@ void SayLastWords() {
   std::fflush(stderr);
 }
 
-int Fail(const std::string& line) {
+// The run refused to start: status 2. For a removal command started from
+// a file manager the line alone would go unseen.
+int Refuse(const CommandLine& command, const std::string& line) {
   Say(line);
+  if (!command.tool.empty())
+    ShowOutcomeOnX11(command.program, Ending::kRefused, {line});
   return 2;
 }
 
@@ -110,7 +115,7 @@ int main(int argc, char** argv) {
   // Kept to the very end: a display may still write after main's objects
   // are gone.
   program_invocation_short_name = strdup(gProgram.c_str());
-  if (!parsed) return Fail(error);
+  if (!parsed) return Refuse(line, error);
   if (line.help) {
     std::fputs(UsageText(line).c_str(), stdout);
     return 0;
@@ -123,10 +128,10 @@ int main(int argc, char** argv) {
 
   Selection selection;
   for (const std::string& path : line.paths)
-    if (!selection.Add(path, &error)) return Fail(error);
+    if (!selection.Add(path, &error)) return Refuse(line, error);
 
   AddOnImage addOn;
-  if (!addOn.Load(line.addOn, &error)) return Fail(error);
+  if (!addOn.Load(line.addOn, &error)) return Refuse(line, error);
 
   std::atexit(SayLastWords);
 
@@ -158,6 +163,7 @@ int main(int argc, char** argv) {
     if (line.tool.empty()) return 1;
     Outcome outcome = CheckOutcome(selection, record);
     gLastWords.insert(gLastWords.end(), outcome.lines.begin(), outcome.lines.end());
+    ShowOutcomeOnX11(line.program, Ending::kStopped, gLastWords);
     return 1;
   }
   addOn.Unload();
@@ -167,6 +173,11 @@ int main(int argc, char** argv) {
   // A removal command: its status and its last words say what is still
   // there, since the add-on tells no one.
   Outcome outcome = CheckOutcome(selection, record, stopSignal);
+  // A question declined on the screen needs no second window to say so.
+  if (outcome.verdict == Outcome::Verdict::kStayed)
+    ShowOutcomeOnX11(line.program, Ending::kStayed, outcome.lines);
+  else if (outcome.verdict == Outcome::Verdict::kStopped)
+    ShowOutcomeOnX11(line.program, Ending::kStopped, outcome.lines);
   gLastWords = std::move(outcome.lines);
   return outcome.status;
 }

@@ -199,17 +199,21 @@ TEST_F(QuelldropTerminalTest, PartlyRemovedNamesWhatStayedAndWhy) {
     std::vector<std::string> prefix;
     std::vector<std::string> args;
     std::vector<std::string> stays, gone;
-    const char* says;
+    // Parts of the line naming the selected entry and the entry inside it
+    // that could not be removed or read.
+    std::vector<std::string> says;
   } cases[] = {
       {"immutable", {}, {"F", "gone"}, {"F", "F/S/T/locked"},
        {"gone", "F/a", "F/S/c"},
-       "quelldrop: F: not removed: Operation not permitted"},
+       {"quelldrop: F: not removed: cannot remove F/S/T/locked: Operation "
+        "not permitted"}},
       {"unlistable",
        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"},
        {"O"}, {"O", "O/U/g"}, {"O/a"},
-       "quelldrop: O: not removed: Permission denied"},
+       {"quelldrop: O: not removed: cannot read O/U: Permission denied"}},
       {"deep", {"/usr/bin/prlimit", "--nofile=256:256"}, {"deep"}, {"deep"}, {},
-       "quelldrop: deep: not removed: Too many open files"},
+       {"quelldrop: deep: not removed: cannot read deep/d/d/d/",
+        "/d: Too many open files"}},
   };
   if (access("/usr/bin/setpriv", X_OK) != 0 || access("/usr/bin/prlimit", X_OK) != 0)
     GTEST_SKIP() << "needs setpriv and prlimit (util-linux)";
@@ -230,9 +234,11 @@ TEST_F(QuelldropTerminalTest, PartlyRemovedNamesWhatStayedAndWhy) {
     ASSERT_TRUE(session.WaitFor("Are you sure")) << session.Text();
     session.Send("r");
     EXPECT_EQ(session.Wait(), 1);
-    EXPECT_NE(session.Text().find(c.says), std::string::npos) << session.Text();
-    // Written after the display cleared what it drew, so it stays in view.
-    EXPECT_GT(session.Raw().rfind(c.says), session.Raw().rfind("\x1b[J"));
+    for (const std::string& part : c.says) {
+      EXPECT_NE(session.Text().find(part), std::string::npos) << session.Text();
+      // Written after the display cleared what it drew, so it stays in view.
+      EXPECT_GT(session.Raw().rfind(part), session.Raw().rfind("\x1b[J"));
+    }
     for (const std::string& p : c.stays) EXPECT_TRUE(tree.Exists(p)) << p;
     for (const std::string& p : c.gone) EXPECT_FALSE(tree.Exists(p)) << p;
   }

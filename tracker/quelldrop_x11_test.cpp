@@ -2,6 +2,7 @@
 // with key presses, the progress window moved with xdotool while the run
 // is held stopped, and the next run's window opening where it was left.
 #include "ChildProcess.h"
+#include "Immutable.h"
 #include "TempTree.h"
 #include "Wait.h"
 #include "XvfbServer.h"
@@ -59,7 +60,7 @@ class QuelldropX11Test : public ::testing::Test {
   std::vector<std::string> VisibleWindows() {
     std::vector<std::string> ids;
     std::istringstream in(
-        Xdotool({"search", "--onlyvisible", "--name", "^Quelldrop$"}).out);
+        Xdotool({"search", "--onlyvisible", "--name", "^[Qq]uelldrop$"}).out);
     for (std::string id; in >> id;) ids.push_back(id);
     return ids;
   }
@@ -87,7 +88,7 @@ class QuelldropX11Test : public ::testing::Test {
             found = id;
             return true;
           }
-          if (waitpid(fPid, nullptr, WNOHANG) != fPid) return false;
+          if (waitpid(fPid, &fEnded, WNOHANG) != fPid) return false;
           fPid = -1;
           return true;
         },
@@ -95,7 +96,7 @@ class QuelldropX11Test : public ::testing::Test {
     return found;
   }
 
-  void Start(const std::string& path) {
+  void Start(const std::vector<std::string>& paths) {
     fSeen.clear();  // a new client may get the last one's window ids
     // The server resets when its last client leaves, and refuses
     // connections while it does: a connection of ours, made once the
@@ -114,8 +115,11 @@ class QuelldropX11Test : public ::testing::Test {
       putenv(config.data());
       setenv("BE_DISPLAY", "x11", 1);
       setenv("QD_BUILD_DIR", QD_BINARY_DIR, 1);
-      execl(QD_REPO_DIR "/quelldrop", "quelldrop", path.c_str(),
-            static_cast<char*>(nullptr));
+      std::vector<char*> argv{const_cast<char*>("quelldrop")};
+      for (const std::string& path : paths)
+        argv.push_back(const_cast<char*>(path.c_str()));
+      argv.push_back(nullptr);
+      execv(QD_REPO_DIR "/quelldrop", argv.data());
       _exit(127);
     }
   }
@@ -131,11 +135,22 @@ class QuelldropX11Test : public ::testing::Test {
     if (!WIFSTOPPED(status)) fPid = -1;
     ASSERT_TRUE(WIFSTOPPED(status)) << "the host ended before it was held";
   }
+  // The run's status, once it ended (NextWindow may have seen it end).
   int Finish() {
-    int status = 0;
-    qdtest::WaitChild(fPid, &status, "the host to end");
+    int status = fEnded;
+    if (fPid > 0) qdtest::WaitChild(fPid, &status, "the host to end");
     fPid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  // A connection of the test's own for reading windows' properties. A
+  // window of the run may go while it is read: that error is no failure
+  // (Xlib's default handler would end the test).
+  qdtest::X11Probe& Probe() {
+    if (fProbe == nullptr) {
+      XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+      fProbe = std::make_unique<qdtest::X11Probe>(server->Name().c_str());
+    }
+    return *fProbe;
   }
   // Waits until the progress window is at the given place on screen.
   bool WaitForPosition(const std::string& id, int x, int y) {
@@ -162,13 +177,15 @@ class QuelldropX11Test : public ::testing::Test {
   pid_t fPid = -1;
   std::set<std::string> fSeen;
   std::unique_ptr<qdtest::X11Probe> fHolder;
+  std::unique_ptr<qdtest::X11Probe> fProbe;
+  int fEnded = 0;  // the wait status of a run NextWindow saw end
 };
 
 TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
   // Enough entries that the run is still going when it is stopped, as
   // soon as its window shows.
   tree.Wide("w", 100, 1000);
-  Start(tree.Path("w"));
+  Start({tree.Path("w")});
 
   std::string notice = NextWindow();
   ASSERT_FALSE(notice.empty()) << "no first-run notice";
@@ -199,7 +216,7 @@ TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
   EXPECT_EQ(StoredPoint(), BPoint(420, 310));
 
   tree.Wide("v", 50, 1000);
-  Start(tree.Path("v"));
+  Start({tree.Path("v")});
   question = NextWindow();
   ASSERT_FALSE(question.empty()) << "no confirmation";
   Xdotool({"key", "--window", question, "Return"});  // "Remove", the default
@@ -227,7 +244,7 @@ TEST_F(QuelldropX11Test, LostDisplayAfterConfirmationStillCompletesTheRun) {
     ASSERT_EQ(stored.Flatten(&file), B_OK);
   }
   tree.Wide("w", 100, 1000);
-  Start(tree.Path("w"));
+  Start({tree.Path("w")});
   std::string question = NextWindow();
   ASSERT_FALSE(question.empty()) << "no confirmation";
   Xdotool({"key", "--window", question, "r"});
@@ -242,12 +259,82 @@ TEST_F(QuelldropX11Test, LostDisplayAfterConfirmationStillCompletesTheRun) {
   EXPECT_EQ(StoredPoint(), BPoint(420, 310)) << "the last known position";
 
   tree.Wide("v", 2, 2);
-  Start(tree.Path("v"));
+  Start({tree.Path("v")});
   question = NextWindow();
   ASSERT_FALSE(question.empty()) << "no confirmation";
   ASSERT_EQ(Xdotool({"windowkill", question}).status, 0);
   EXPECT_EQ(Finish(), 1) << "nothing was removed, and the status says so";
   EXPECT_EQ(tree.Count("v"), 7);
+}
+
+// A run that did not remove everything says so in one alert, whose text
+// is read back from the window; one where everything went shows none.
+TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {
+  tree.File("config/Kelvora.Quelldrop");  // not the first run
+  tree.Folder("F");
+  tree.File("F/locked");
+  tree.File("gone");
+  std::vector<std::string> stuck{tree.Path("F")};
+  std::vector<std::unique_ptr<qdtest::Immutable>> locks;
+  locks.push_back(std::make_unique<qdtest::Immutable>(tree.Path("F/locked")));
+  for (int i = 0; i < 11; ++i) {
+    stuck.push_back(tree.Path("l" + std::to_string(i)));
+    tree.File("l" + std::to_string(i));
+    locks.push_back(std::make_unique<qdtest::Immutable>(stuck.back()));
+  }
+  if (!locks.front()->Supported()) GTEST_SKIP() << qdtest::kImmutableUnsupported;
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> says, never;  // empty says: no alert at all
+  } cases[] = {
+      {"no PATH", {}, 2,
+       {"Nothing was removed.\n\nno PATH given (--help for usage)"}, {}},
+      {"a path that does not exist", {tree.Path("missing")}, 2,
+       {"Nothing was removed.\n\n" + tree.Path("missing") +
+        ": no such file or folder"}, {}},
+      {"twelve entries stayed", stuck, 1,
+       {"Not everything was removed.\n\n" + tree.Path("F") +
+            ": not removed: cannot remove " + tree.Path("F/locked") +
+            ": Operation not permitted\n",
+        tree.Path("l8") + ": not removed: Operation not permitted\nand 2 more"},
+       {tree.Path("l9")}},
+      {"everything went", {tree.Path("gone")}, 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(c.args);
+    // Every window to the end of the run. An alert publishes its text:
+    // the question is answered "Remove", any other alert is the outcome.
+    std::vector<std::string> alerts;
+    for (std::string id; !(id = NextWindow()).empty();) {
+      const Window window = std::stoul(id);
+      std::string text = Probe().Utf8Property(window, "_BE_ALERT_TEXT");
+      if (text.empty()) continue;  // the progress window
+      const bool question = text.rfind("Are you sure", 0) == 0;
+      if (!question) alerts.push_back(text);
+      // Sent again until the alert goes: a key sent as it maps is now and
+      // then lost (seen under Xvfb), and a late one finds it gone.
+      EXPECT_TRUE(qdtest::WaitUntil(
+          [&] {
+            if (!Probe().IsMapped(window)) return true;
+            Xdotool({"key", "--window", id, question ? "r" : "Return"});
+            return false;
+          },
+          "the alert answered"));
+    }
+    EXPECT_EQ(Finish(), c.status);
+    // The next run's windows may take these ids again once they are gone.
+    EXPECT_TRUE(qdtest::WaitUntil([&] { return VisibleWindows().empty(); },
+                                  "the run's windows gone"));
+    ASSERT_EQ(alerts.size(), c.says.empty() ? 0u : 1u);
+    for (const std::string& part : c.says)
+      EXPECT_NE(alerts[0].find(part), std::string::npos) << alerts[0];
+    for (const std::string& part : c.never)
+      EXPECT_EQ(alerts[0].find(part), std::string::npos) << alerts[0];
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // selected entry is gone, 1 when something stayed, 2 for a refused
 // selection, 128 + n for a removal stopped by signal n).
 #include "ChildProcess.h"
+#include "Immutable.h"
+#include "Mounts.h"
 #include "PtySession.h"
 #include "TempTree.h"
 #include "Wait.h"
@@ -11,20 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,38 +49,13 @@ void LongChain(const std::string& top, int depth, size_t nameLength) {
   ::close(dir);
 }
 
-// Mounts `source` (a folder or file of the tree, or a file system type's
-// name) on the tree's `target`, in a mount namespace of this process's
-// own, so that no mount outlives the test or shows outside it. Skips the
-// test, saying why, where mounting is not allowed.
+// Mounts on the tree's `target` the tree's `source`, or with `type` a
+// new file system of that type; skips the test where that is not allowed.
 void Mount(TempTree& t, const std::string& source, const std::string& target,
            const char* type = nullptr) {
-  static const int unshared = [] {
-    if (::unshare(CLONE_NEWNS) != 0) return errno;
-    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-               ? 0
-               : errno;
-  }();
-  if (unshared != 0)
-    GTEST_SKIP() << "no mount namespace of our own: " << std::strerror(unshared);
-  const std::string from = type != nullptr ? source : t.Path(source);
-  if (::mount(from.c_str(), t.Path(target).c_str(), type,
-              type != nullptr ? 0 : MS_BIND, nullptr) != 0)
-    GTEST_SKIP() << "mounting is not allowed here: " << std::strerror(errno);
-}
-
-// Unmounts whatever is mounted beneath `root`, deepest first.
-void UnmountBeneath(const std::string& root) {
-  std::ifstream table("/proc/self/mountinfo");
-  std::vector<std::string> points;
-  for (std::string line; std::getline(table, line);) {
-    std::istringstream fields(line);
-    std::string id, parent, device, base, point;
-    fields >> id >> parent >> device >> base >> point;
-    if (point.rfind(root + "/", 0) == 0) points.push_back(point);
-  }
-  std::sort(points.rbegin(), points.rend());
-  for (const std::string& point : points) ::umount2(point.c_str(), MNT_DETACH);
+  const std::string why = qdtest::Mount(
+      type != nullptr ? source : t.Path(source), t.Path(target), type);
+  if (!why.empty()) GTEST_SKIP() << why;
 }
 
 struct Scenario {
@@ -100,12 +71,14 @@ struct Scenario {
   bool unprivileged = false;  // run as nobody: root passes permission bits
   // Done while the question is up, before anything was counted.
   std::function<void(TempTree&)> whileAsked = nullptr;
-  // Each shown in what the run says.
+  // Each shown in what the run says; "{}" stands for the tree's root.
   std::vector<std::string> says = {};
   // The selection is refused before anything is asked.
   bool refused = false;
   // Sent once the removal of "big" has begun, as betweenWalks is done.
   int signal = 0;
+  // Run under this command (say, a lower open-file limit).
+  std::vector<std::string> under = {};
 };
 
 std::vector<Scenario> Scenarios();
@@ -140,10 +113,10 @@ bool FirstRemovalIn(const RemovalWatch& watch) {
 // One test per scenario, so that they run side by side.
 class ScenariosTest : public ::testing::TestWithParam<size_t> {
  protected:
-  void TearDown() override { UnmountBeneath(tree.Root()); }
+  void TearDown() override { qdtest::UnmountBeneath(tree.Root()); }
 
   int Run(const Scenario& s) {
-    tree.Folder("config");
+    if (!tree.Exists("config")) tree.Folder("config");
     tree.File("config/Kelvora.Quelldrop");  // not the first run
     std::vector<std::string> argv;
     if (s.unprivileged) {
@@ -156,6 +129,7 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
       argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
               "--clear-groups", "--"};
     }
+    argv.insert(argv.end(), s.under.begin(), s.under.end());
     argv.push_back(QD_REPO_DIR "/quelldrop");
     for (const std::string& p : s.selected) argv.push_back(tree.Path(p));
     PtySession session;
@@ -198,9 +172,22 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
   std::string fText;
 };
 
+// The immutable attribute on an entry of the tree from setUp to check;
+// a setUp skips the scenario where it cannot be set.
+struct Lock {
+  std::shared_ptr<std::unique_ptr<qdtest::Immutable>> held =
+      std::make_shared<std::unique_ptr<qdtest::Immutable>>();
+  void Set(const std::string& path) const {
+    *held = std::make_unique<qdtest::Immutable>(path);
+    if (!(*held)->Supported()) GTEST_SKIP() << qdtest::kImmutableUnsupported;
+  }
+  void Release() const { held->reset(); }
+};
+
 std::vector<Scenario> Scenarios() {
   const std::string name255(255, 'x');
-  return {
+  const Lock lock;
+  std::vector<Scenario> scenarios = {
       {"a folder that cannot be listed keeps what it holds",
        [](TempTree& t) {
          t.Folder("locked");
@@ -316,6 +303,73 @@ std::vector<Scenario> Scenarios() {
       {"a folder with a million entries",
        [](TempTree& t) { t.Wide("million", 1, 1000000); },
        {"million"}, 0, [](TempTree& t) { EXPECT_FALSE(t.Exists("million")); }},
+      {.what = "an immutable file deep inside is named with the selected folder",
+       .setUp =
+           [lock](TempTree& t) {
+             t.Folder("imm");
+             t.Folder("imm/s");
+             t.File("imm/a");
+             t.File("imm/s/locked");
+             lock.Set(t.Path("imm/s/locked"));
+           },
+       .selected = {"imm"},
+       .status = 1,
+       .check =
+           [lock](TempTree& t) {
+             EXPECT_TRUE(t.Exists("imm/s/locked"));
+             EXPECT_FALSE(t.Exists("imm/a"));
+             lock.Release();
+           },
+       .says = {"{}/imm: not removed: cannot remove {}/imm/s/locked: "
+                "Operation not permitted"}},
+      {.what = "a folder inside that cannot be listed is named with the "
+               "selected one",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("nbt");
+             t.Folder("nbt/sub");
+             t.File("nbt/sub/x");
+             t.File("nbt/y");
+             ::chmod(t.Path("nbt/sub").c_str(), 0);
+           },
+       .selected = {"nbt"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_FALSE(t.Exists("nbt/y"));
+             ::chmod(t.Path("nbt/sub").c_str(), 0755);
+             EXPECT_TRUE(t.Exists("nbt/sub/x"));
+           },
+       .unprivileged = true,
+       .says = {"{}/nbt: not removed: cannot read {}/nbt/sub: Permission "
+                "denied"}},
+      {.what = "out of descriptors after the question is not a refusal",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("F");
+             t.Folder("F/G");
+             t.File("F/G/b");
+             t.File("x");
+           },
+       .selected = {"F", "x"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("F/G/b"));
+             EXPECT_TRUE(t.Exists("x"));
+           },
+       .says = {"{}/F: not removed: Too many open files",
+                "{}/x: not removed: Too many open files"},
+       .under = {"/usr/bin/prlimit", "--nofile=8:8"}},
+      {.what = "the settings folder itself goes, and is not made again",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("config");
+             t.File("config/other");
+           },
+       .selected = {"config"},
+       .status = 0,
+       .check = [](TempTree& t) { EXPECT_FALSE(t.Exists("config")); }},
       {.what = "a bind mount inside the selection is not entered",
        .setUp =
            [](TempTree& t) {
@@ -336,7 +390,8 @@ std::vector<Scenario> Scenarios() {
              EXPECT_FALSE(t.Exists("sel/own"));
              EXPECT_TRUE(t.Exists("sel/deep/mnt"));
            },
-       .says = {"sel: not removed: a file system is mounted there"}},
+       .says = {"sel: not removed: {}/sel/deep/mnt: a file system is mounted "
+                "there"}},
       {.what = "a tmpfs inside the selection is not entered",
        .setUp =
            [](TempTree& t) {
@@ -425,52 +480,29 @@ std::vector<Scenario> Scenarios() {
              t.File("dir/stranger");
            },
        .says = {"dir: not removed: changed since it was selected"}},
-      {.what = "SIGINT during the removal stops it and names what stayed",
-       .setUp =
-           [](TempTree& t) {
-             t.Wide("big", 40, 1000);
-             t.File("later");
-           },
-       .selected = {"big", "later"},
-       .status = 128 + SIGINT,
-       .check =
-           [](TempTree& t) {
-             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
-             EXPECT_TRUE(t.Exists("later"));
-           },
-       .says = {"stopped by SIGINT; nothing more was removed", "big: not removed", "later: not removed"},
-       .signal = SIGINT},
-      {.what = "SIGTERM during the removal stops it and names what stayed",
-       .setUp =
-           [](TempTree& t) {
-             t.Wide("big", 40, 1000);
-             t.File("later");
-           },
-       .selected = {"big", "later"},
-       .status = 128 + SIGTERM,
-       .check =
-           [](TempTree& t) {
-             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
-             EXPECT_TRUE(t.Exists("later"));
-           },
-       .says = {"stopped by SIGTERM; nothing more was removed", "big: not removed", "later: not removed"},
-       .signal = SIGTERM},
-      {.what = "SIGHUP during the removal stops it and names what stayed",
-       .setUp =
-           [](TempTree& t) {
-             t.Wide("big", 40, 1000);
-             t.File("later");
-           },
-       .selected = {"big", "later"},
-       .status = 128 + SIGHUP,
-       .check =
-           [](TempTree& t) {
-             EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
-             EXPECT_TRUE(t.Exists("later"));
-           },
-       .says = {"stopped by SIGHUP; nothing more was removed", "big: not removed", "later: not removed"},
-       .signal = SIGHUP},
   };
+  // A stop during the removal: nothing more goes, and what stayed is named.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string name = std::string("SIG") + sigabbrev_np(signal);
+    scenarios.push_back(
+        {.what = "a stop during the removal",
+         .setUp =
+             [](TempTree& t) {
+               t.Wide("big", 40, 1000);
+               t.File("later");
+             },
+         .selected = {"big", "later"},
+         .status = 128 + signal,
+         .check =
+             [](TempTree& t) {
+               EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
+               EXPECT_TRUE(t.Exists("later"));
+             },
+         .says = {"stopped by " + name + "; nothing more was removed",
+                  "big: not removed", "later: not removed"},
+         .signal = signal});
+  }
+  return scenarios;
 }
 
 TEST_P(ScenariosTest, LeavesWhatItShould) {
@@ -479,8 +511,11 @@ TEST_P(ScenariosTest, LeavesWhatItShould) {
   s.setUp(tree);
   if (IsSkipped() || HasFatalFailure()) return;
   EXPECT_EQ(Run(s), s.status) << fText;
-  for (const std::string& line : s.says)
+  for (std::string line : s.says) {
+    for (size_t at; (at = line.find("{}")) != std::string::npos;)
+      line.replace(at, 2, tree.Root());
     EXPECT_NE(fText.find(line), std::string::npos) << line << "\n" << fText;
+  }
   s.check(tree);
 }
 

@@ -10,7 +10,8 @@ enum directory_which {
   // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config.
   // Made (mode 0700) whenever it is missing, whatever `createIt` says,
   // with the folders above it; of $HOME/.config only .config, never the
-  // home folder itself.
+  // home folder itself. Never made again once this process has found it
+  // and it is gone: then B_ENTRY_NOT_FOUND.
   B_COMMON_SETTINGS_DIRECTORY = 2010,
 };
 

@@ -24,7 +24,7 @@ namespace BPrivate {
 DirectoryHandle::DirectoryHandle(UniqueFd fd, std::string knownPath)
     : fFd(std::move(fd)), fKnownPath(std::move(knownPath)) {}
 
-DirectoryHandle::~DirectoryHandle() = default;
+DirectoryHandle::~DirectoryHandle() { ReleaseFolder(fFd.Release(), fOpenedIn); }
 
 status_t DirectoryHandle::OpenPath(const char* path,
                                    std::shared_ptr<DirectoryHandle>* handle) {
@@ -54,7 +54,10 @@ status_t DirectoryHandle::OpenAt(const DirectoryHandle& parent,
     errno = EXDEV;
     return B_CROSS_DEVICE_LINK;
   }
-  *handle = std::make_shared<DirectoryHandle>(std::move(fd));
+  auto made = std::make_shared<DirectoryHandle>(std::move(fd));
+  made->fOpenedIn.known =
+      parent.GetNode(&made->fOpenedIn.device, &made->fOpenedIn.node) == B_OK;
+  *handle = std::move(made);
   return B_OK;
 }
 

@@ -12,6 +12,7 @@
 // one that uses the BDirectory.
 #pragma once
 
+#include "storage/FolderRelease.h"
 #include "support/UniqueFd.h"
 
 #include <StorageDefs.h>
@@ -81,7 +82,8 @@ class DirectoryHandle {
   // length of one read.
   static constexpr size_t kReadSize = 8192;
 
-  const UniqueFd fFd;
+  UniqueFd fFd;  // handed to ReleaseFolder when the handle goes
+  ReleasedFrom fOpenedIn;  // the parent, for a folder opened in one
   const std::string fKnownPath;
   std::unique_ptr<std::byte[]> fBuffer;  // only while it holds names
   size_t fFilled = 0;                    // bytes of packed names

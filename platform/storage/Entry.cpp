@@ -5,6 +5,7 @@
 
 #include "storage/DirectoryHandle.h"
 #include "storage/FolderAnchor.h"
+#include "storage/FolderRelease.h"
 #include "storage/MountRoot.h"
 #include "storage/StorageStop.h"
 #include "storage/TellObserver.h"
@@ -138,6 +139,9 @@ status_t BEntry::Remove() {
                             .name = fName,
                             .error = error});
   };
+  // Before it is told, so that an observer sees what the removal meets.
+  if (fType == DT_DIR || fType == DT_UNKNOWN)
+    BPrivate::WaitForReleasesIn(fParent->Fd(), fName);
   BPrivate::TellObserver(
       {.kind = Kind::kRemoving, .folder = fParent->Fd(), .name = fName});
   if (fPin) {

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -73,6 +74,13 @@ status_t make_folders(const std::string& base, const std::string& path) {
   return B_OK;
 }
 
+// The settings folder this process last found or made. Found again
+// missing, it was removed while the process ran (by the process itself,
+// say, removing the folder it was asked to): making it again would undo
+// that removal and leave a folder where the caller saw it go.
+std::mutex gSeenLock;
+std::string gSeen;
+
 }  // namespace
 
 status_t find_directory(directory_which which, BPath* path, bool createIt,
@@ -86,11 +94,15 @@ status_t find_directory(directory_which which, BPath* path, bool createIt,
   SettingsPlace place;
   if (!settings_place(&place)) return B_ENTRY_NOT_FOUND;
   const std::string folder = place.Path();
+  std::lock_guard<std::mutex> hold(gSeenLock);
+  struct stat st;
+  if (folder == gSeen && ::stat(folder.c_str(), &st) != 0 && errno == ENOENT)
+    return B_ENTRY_NOT_FOUND;
   if (status_t status = make_folders(place.base, place.below); status != B_OK)
     return status;
-  struct stat st;
   if (::stat(folder.c_str(), &st) != 0)
     return BPrivate::status_for_last_errno();
   if (!S_ISDIR(st.st_mode)) return B_NOT_A_DIRECTORY;
+  gSeen = folder;
   return path->SetTo(folder.c_str());
 }

@@ -99,6 +99,25 @@ TEST(FindDirectoryTest, MissingFolderIsMade) {
   EXPECT_FALSE(Lexists(tmp / "gone"));
 }
 
+// Found, then removed while the process runs (its own removal of the
+// folder, say): the lookup does not make it again. Another folder named
+// by the environment later is made as usual.
+TEST(FindDirectoryTest, FolderRemovedSinceItWasFoundIsNotMadeAgain) {
+  TempDir tmp;
+  BPath path;
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", tmp / "cfg");
+    ASSERT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path), B_OK);
+    ASSERT_EQ(::rmdir((tmp / "cfg").c_str()), 0);
+    EXPECT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, true),
+              B_ENTRY_NOT_FOUND);
+    EXPECT_FALSE(Lexists(tmp / "cfg"));
+  }
+  ScopedEnv xdg("XDG_CONFIG_HOME", tmp / "other");
+  EXPECT_EQ(find_directory(B_COMMON_SETTINGS_DIRECTORY, &path), B_OK);
+  EXPECT_TRUE(Lexists(tmp / "other"));
+}
+
 TEST(FindDirectoryTest, BadArguments) {
   TempDir tmp;
   ScopedEnv xdg("XDG_CONFIG_HOME", tmp.Path());

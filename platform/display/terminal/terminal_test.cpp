@@ -29,6 +29,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 using BPrivate::AlertModel;
@@ -362,6 +363,24 @@ TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
   EXPECT_TRUE(child.ModesRestored());
 }
 
+// AlertChild with the question asked on a thread of its own, which, like
+// the display's thread it starts, leaves the resize's signal to the main
+// thread, waiting in pthread_join: ThreadSanitizer hands a signal to a
+// thread only inside a call it counts as blocking, and a thread waiting
+// for the answer's future is in none.
+int AlertOnAThread(const AlertModel& alert) {
+  int result = 0;
+  std::thread asking([&] {
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &resize, nullptr);
+    result = AlertChild(alert);
+  });
+  asking.join();
+  return result;
+}
+
 // A terminal that rewraps its lines on a resize (tmux) pushes pieces of
 // the old box up past the line the region was anchored on; after the
 // redraw nothing of the old box is left: every row is blank or a row of
@@ -371,7 +390,7 @@ TEST(TerminalAlertTest, AShrunkTerminalShowsOnlyTheRedrawnBox) {
   alert.text = "Are you sure you want to replace notes.txt? It is "
                "replaced at once, with nothing kept.";
   PtySession child(80, 24);
-  ASSERT_TRUE(child.Fork([&] { return AlertChild(alert); }));
+  ASSERT_TRUE(child.Fork([&] { return AlertOnAThread(alert); }));
   ASSERT_TRUE(child.WaitForRaw(kHint));
   const std::string& raw = child.Raw();
   ScreenModel screen(80, 24);

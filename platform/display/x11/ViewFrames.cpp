@@ -24,17 +24,20 @@ std::vector<PixelRect> LayOutViewFrames(const std::vector<ViewState>& views,
   for (size_t i = 0; i < views.size(); ++i) {
     if (views[i].kind != ViewState::kString || views[i].text.empty()) continue;
     PixelRect& label = rects[i];
-    // The nearest label to the right on the same row.
+    // The nearest label to the right on the same row. Frames side by
+    // side share their edge column (a frame's edges are inclusive), so
+    // the neighbour may begin inside this label's last column.
     PixelRect* next = nullptr;
     for (size_t j = 0; j < views.size(); ++j) {
       if (j != i && views[j].kind == ViewState::kString &&
           views[j].parent == views[i].parent && SameRow(label, rects[j]) &&
-          rects[j].x >= label.Right() && (next == nullptr || rects[j].x < next->x))
+          rects[j].x > label.x && (next == nullptr || rects[j].x < next->x))
         next = &rects[j];
     }
     if (next == nullptr) continue;
-    const int right = std::min(label.x + measure(Sanitize(views[i].text)),
-                               next->Right());
+    // A space's width keeps the texts apart, as the frames' own gap did.
+    const int right = std::min(
+        label.x + measure(Sanitize(views[i].text)) + measure(" "), next->Right());
     if (right <= label.Right()) continue;
     label.width = right - label.x;
     if (next->x < right) {

@@ -7,6 +7,7 @@
 
 #include "ScopedEnv.h"
 #include "TempTree.h"
+#include "Wait.h"
 #include "XvfbServer.h"
 #include "support/SafeText.h"
 #include "display/Ellipsis.h"
@@ -41,13 +42,15 @@ ViewState View(ViewState::Kind kind, int parent, BRect frame,
   return view;
 }
 
-// A caption beside a name on one row, a bar below, in a 200-unit panel.
+// A caption beside a name on one row, a bar below, in a 200-unit panel:
+// the progress window's frames, whose caption and name share the edge
+// column 65.
 std::vector<ViewState> ProgressRow(const std::string& caption,
                                    const std::string& name) {
   return {View(ViewState::kPlain, -1, BRect(0, 0, 199, 59)),
-          View(ViewState::kString, 0, BRect(5, 0, 64, 19), caption),
-          View(ViewState::kString, 0, BRect(65, 0, 194, 19), name),
-          View(ViewState::kStatusBar, 0, BRect(5, 20, 194, 39))};
+          View(ViewState::kString, 0, BRect(5, 0, 65, 20), caption),
+          View(ViewState::kString, 0, BRect(65, 0, 195, 20), name),
+          View(ViewState::kStatusBar, 0, BRect(5, 20, 195, 40))};
 }
 
 TEST(ViewFramesTest, ALabelTooNarrowForItsTextTakesRoomFromTheLabelBesideIt) {
@@ -58,21 +61,21 @@ TEST(ViewFramesTest, ALabelTooNarrowForItsTextTakesRoomFromTheLabelBesideIt) {
   } cases[] = {
       {"a caption that fits leaves every frame as it is",
        ProgressRow("Go", "a name"),
-       {{0, 0, 200, 60}, {5, 0, 60, 20}, {65, 0, 130, 20}, {5, 20, 190, 20}}},
-      {"a wider caption grows; the name beside it starts where it ends",
+       {{0, 0, 200, 60}, {5, 0, 61, 21}, {65, 0, 131, 21}, {5, 20, 191, 21}}},
+      {"a wider caption grows by its text and a space; the name starts there",
        ProgressRow("Removing..", "a name"),
-       {{0, 0, 200, 60}, {5, 0, 100, 20}, {105, 0, 90, 20}, {5, 20, 190, 20}}},
+       {{0, 0, 200, 60}, {5, 0, 110, 21}, {115, 0, 81, 21}, {5, 20, 191, 21}}},
       {"a caption wider than the row stops where the label beside it ends",
        ProgressRow(std::string(30, 'x'), "a name"),
-       {{0, 0, 200, 60}, {5, 0, 190, 20}, {195, 0, 0, 20}, {5, 20, 190, 20}}},
+       {{0, 0, 200, 60}, {5, 0, 191, 21}, {196, 0, 0, 21}, {5, 20, 191, 21}}},
       {"the last label of a row keeps its frame, however long its text",
        ProgressRow("Go", std::string(30, 'x')),
-       {{0, 0, 200, 60}, {5, 0, 60, 20}, {65, 0, 130, 20}, {5, 20, 190, 20}}},
+       {{0, 0, 200, 60}, {5, 0, 61, 21}, {65, 0, 131, 21}, {5, 20, 191, 21}}},
       {"a label on another row is no neighbour",
        {View(ViewState::kPlain, -1, BRect(0, 0, 199, 59)),
-        View(ViewState::kString, 0, BRect(5, 0, 64, 19), "Removing.."),
-        View(ViewState::kString, 0, BRect(65, 20, 194, 39), "below")},
-       {{0, 0, 200, 60}, {5, 0, 60, 20}, {65, 20, 130, 20}}},
+        View(ViewState::kString, 0, BRect(5, 0, 65, 20), "Removing.."),
+        View(ViewState::kString, 0, BRect(65, 21, 195, 40), "below")},
+       {{0, 0, 200, 60}, {5, 0, 61, 21}, {65, 21, 131, 20}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,7 +155,7 @@ TEST(ViewFramesFontTest, TheCaptionStaysWholeAndOnlyTheNameIsShortened) {
             Ellipsize(caption, captionRect.width, measure);
         const std::string shownName = Ellipsize(name, nameRect.width, measure);
         const bool whole = shownCaption == caption &&
-                           nameRect.x >= captionRect.Right() &&
+                           captionRect.x + measure(shownCaption) <= nameRect.x &&
                            shownName.size() > kEllipsis.size() &&
                            shownName.ends_with(kEllipsis) &&
                            nameRect.Right() <= rects[0].Right();
@@ -168,7 +171,7 @@ TEST(ViewFramesFontTest, TheCaptionStaysWholeAndOnlyTheNameIsShortened) {
       _exit(good ? 0 : 1);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(qdtest::WaitChild(child, &status, "the font measure"));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "1: the caption was cut; 3: no X server; 4: no font; 5: no fonts";

@@ -1,6 +1,7 @@
 #include "display/x11/X11Alert.h"
 
 #include "display/x11/AlertIcons.h"
+#include "support/SafeText.h"
 
 #include <InterfaceDefs.h>
 
@@ -96,7 +97,7 @@ X11Alert::X11Alert(X11Context& context, const AlertModel& alert,
       fAnswer(std::move(answer)),
       fChoice(fAlert.buttons) {
   SetTitle(fAlert.title);
-  PublishButtons();
+  Publish();
   Redraw();
   XMapRaised(Connection(), Id());
 }
@@ -109,7 +110,7 @@ void X11Alert::Answer(int32 index) {
   fAnswer.set_value(index);
 }
 
-void X11Alert::PublishButtons() {
+void X11Alert::Publish() {
   std::vector<long> values;
   for (const PixelRect& r : fLayout.buttons) {
     values.insert(values.end(), {r.x, r.y, r.width, r.height});
@@ -118,6 +119,17 @@ void X11Alert::PublishButtons() {
                   XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(values.data()),
                   static_cast<int>(values.size()));
+  // Each line made safe as the screen shows it; the newlines kept.
+  std::string text;
+  std::string_view rest = fAlert.text;
+  for (size_t end; (end = rest.find('\n')) != std::string_view::npos;
+       rest.remove_prefix(end + 1))
+    text += Sanitize(rest.substr(0, end)) + "\n";
+  text += Sanitize(rest);
+  XChangeProperty(Connection(), Id(), Context().Atoms().alertText,
+                  Context().Atoms().utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
 }
 
 void X11Alert::OnMap(const XEvent&) {

@@ -47,7 +47,9 @@ class X11Alert : public X11Surface {
   void Answer(int32 index);
   void Press(const AlertKey& key);
   int32 ButtonAt(int x, int y) const;
-  void PublishButtons();
+  // Publishes where the buttons are and what the text says, for tools
+  // and tests.
+  void Publish();
   void PaintButton(X11Painter& painter, int32 index) const;
 
   AlertModel fAlert;

@@ -28,6 +28,7 @@ X11Atoms X11Atoms::Intern(::Display* display) {
       {"_NET_WM_ACTION_MAXIMIZE_VERT", &a.netWmActionMaximizeVert},
       {"_NET_WM_ACTION_CLOSE", &a.netWmActionClose},
       {kAlertButtonsProperty, &a.alertButtons},
+      {kAlertTextProperty, &a.alertText},
   };
   char* names[std::size(entries)];
   Atom atoms[std::size(entries)];

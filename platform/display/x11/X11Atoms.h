@@ -26,11 +26,14 @@ struct X11Atoms {
   // Published on alert windows: x, y, width, height of each button, so
   // that tools and tests can find them.
   Atom alertButtons = None;
+  // And its text, line by line as shown before it is wrapped (UTF-8).
+  Atom alertText = None;
 
   static X11Atoms Intern(::Display* display);
 };
 
 // The name of the alert buttons' property.
 constexpr const char* kAlertButtonsProperty = "_BE_ALERT_BUTTONS";
+constexpr const char* kAlertTextProperty = "_BE_ALERT_TEXT";
 
 }  // namespace BPrivate

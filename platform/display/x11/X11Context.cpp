@@ -91,7 +91,6 @@ std::unique_ptr<X11Context> X11Context::Open(std::string* error,
   std::unique_ptr<X11Context> context(new X11Context);
   context->fDisplay = ConnectWithin(kConnectBound, error, fault);
   if (context->fDisplay == nullptr) return nullptr;
-  *fault = true;
   XSetErrorHandler(IgnoreXError);
   XSetIOErrorHandler(QuietIOError);
   XSetIOErrorExitHandler(context->fDisplay, &X11Context::MarkLost, context.get());

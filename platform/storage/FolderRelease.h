@@ -1,0 +1,42 @@
+// FolderRelease: closing the descriptor of an open folder.
+//
+// Closing the last descriptor of a folder that has been removed is where
+// the kernel frees it, and on a file system mounted with online discard
+// (common on virtual disks) that close waits for the disk to discard the
+// folder's block: a round trip per folder, which a walk removing a tree
+// would wait for at every folder. Such descriptors are closed on a few
+// helper threads instead, so the walk goes on and the disk gets several
+// discards at once. A folder that is still there is closed at once, as
+// is every folder when no helper can be had or enough closes wait
+// already.
+//
+// A removed folder whose close is still to come stays in the kernel's
+// cache under its parent, and removing the parent then makes the kernel
+// go through what it holds there again and again until the close comes.
+// So a folder's removal first waits for the closes of the folders that
+// were inside it (WaitForReleasesIn).
+//
+// Threading: any thread. The helpers live to the end of the process; at
+// its exit the kernel closes whatever they had not closed yet.
+#pragma once
+
+#include <sys/types.h>
+
+namespace BPrivate {
+
+// The folder a released descriptor was opened in.
+struct ReleasedFrom {
+  dev_t device = 0;
+  ino_t node = 0;
+  bool known = false;  // false: the close is made at once
+};
+
+// Closes `fd`, a descriptor of a folder opened in `parent`, now or soon.
+void ReleaseFolder(int fd, const ReleasedFrom& parent);
+
+// Returns once no close is waiting for a folder that was inside the
+// folder `name` of `dir` (when that is a folder); at once when none
+// waits at all.
+void WaitForReleasesIn(int dir, const char* name);
+
+}  // namespace BPrivate

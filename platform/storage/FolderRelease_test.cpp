@@ -1,0 +1,94 @@
+// Removed folders are closed off the walk's thread: what a walk that
+// removed a tree leaves open, and when.
+#include <Directory.h>
+#include <Entry.h>
+
+#include "storage/FolderRelease.h"
+#include "storage/StorageObserver.h"
+#include "storage/TestTree.h"
+#include "support/UniqueFd.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+using storage_test::EntryFor;
+using storage_test::Lexists;
+using storage_test::OpenDescriptors;
+using storage_test::TempDir;
+using storage_test::WriteFile;
+
+namespace {
+
+// Removes `entry` and what is inside it, each folder removed while it is
+// still open for iteration (so its close comes after it is gone);
+// counts what it removed.
+void RemoveWhileOpen(BEntry* entry, int* removed) {
+  if (entry->IsDirectory()) {
+    BDirectory dir(entry);
+    BEntry child;
+    while (dir.GetNextEntry(&child) == B_OK) RemoveWhileOpen(&child, removed);
+    if (entry->Remove() == B_OK) ++*removed;
+    return;
+  }
+  if (entry->Remove() == B_OK) ++*removed;
+}
+
+// Counts this process's descriptors when `name` is about to be removed.
+class CountAtRemoval : public BPrivate::StorageObserver {
+ public:
+  explicit CountAtRemoval(const char* name) : fName(name) {
+    BPrivate::SetStorageObserver(this);
+  }
+  ~CountAtRemoval() { BPrivate::SetStorageObserver(nullptr); }
+  void Observe(const BPrivate::StorageEvent& event) override {
+    if (event.kind == BPrivate::StorageEvent::Kind::kRemoving &&
+        event.name == fName)
+      count = OpenDescriptors();
+  }
+  int count = -1;
+
+ private:
+  const std::string fName;
+};
+
+}  // namespace
+
+// Folders two deep, so that closes wait at both depths; the last folder
+// removed inside a parent is the one a helper leaves for the walk, so a
+// removal that did not wait would leave it open every time.
+TEST(FolderReleaseTest, AFolderGoesOnlyOnceTheFoldersInsideItAreClosed) {
+  TempDir tmp;
+  ASSERT_EQ(::mkdir((tmp / "top").c_str(), 0755), 0);
+  for (int i = 0; i < 40; ++i) {
+    const std::string folder = tmp / ("top/d" + std::to_string(i));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/e").c_str(), 0755), 0);
+    WriteFile(folder + "/f");
+  }
+  BEntry top = EntryFor(tmp / "top");
+  ASSERT_EQ(top.InitCheck(), B_OK);
+  const int before = OpenDescriptors();
+  int removed = 0;
+  {
+    CountAtRemoval atTop("top");
+    RemoveWhileOpen(&top, &removed);
+    EXPECT_EQ(atTop.count, before + 1) << "top still open for iteration, "
+                                          "every folder inside it closed";
+  }
+  EXPECT_EQ(removed, 121);
+  EXPECT_FALSE(Lexists(tmp / "top"));
+  EXPECT_LE(OpenDescriptors(), before + 1) << "only top's own close may wait";
+
+  const std::filesystem::path place(tmp.Path());
+  BPrivate::UniqueFd above(::open(place.parent_path().c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(above.IsValid());
+  BPrivate::WaitForReleasesIn(above.Get(), place.filename().c_str());
+  above.Reset();
+  EXPECT_EQ(OpenDescriptors(), before) << "every removed folder closed";
+}
