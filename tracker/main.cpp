@@ -15,6 +15,7 @@
 #include <OS.h>
 #include <StopSignals.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -148,9 +150,18 @@ int main(int argc, char** argv) {
 
   // Interrupting a removal stops it rather than the process, so that what
   // stayed is still told; a second interrupt ends the process at once.
-  stop_storage_on_signals({SIGINT, SIGTERM, SIGHUP});
-
+  const std::initializer_list<int> stopSignals = {SIGINT, SIGTERM, SIGHUP};
+  stop_storage_on_signals(stopSignals);
+  // They are taken by this thread alone, which only waits for the call:
+  // the call's threads start with them blocked. A thread busy walking
+  // could take them late where a sanitizer defers a handler to the
+  // thread's next call it watches.
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  for (int signal : stopSignals) sigaddset(&stops, signal);
+  pthread_sigmask(SIG_BLOCK, &stops, &before);
   thread_id thread = SpawnAddOnThread(RunAddOn, "add-on call", &call);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (thread < 0) {
     Say("cannot start the add-on's thread");
     return 1;
