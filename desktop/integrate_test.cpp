@@ -53,10 +53,13 @@ class IntegrateTest : public ::testing::Test {
   }
   ChildResult Quelldrop(std::vector<std::string> args) {
     args.insert(args.begin(), tree.Path("prefix/" QD_BINDIR "/quelldrop"));
-    return RunChild(args, {"HOME=" + tree.Path("home"),
-                           "XDG_CONFIG_HOME=" + tree.Path("config"),
-                           "XDG_DATA_HOME=" + tree.Path("data"),
-                           "XDG_CONFIG_DIRS=" + tree.Path("sysconfig")});
+    return RunChild(args, UserEnv());
+  }
+  // The user's folders, all in the test's tree.
+  std::vector<std::string> UserEnv() {
+    return {"HOME=" + tree.Path("home"), "XDG_CONFIG_HOME=" + tree.Path("config"),
+            "XDG_DATA_HOME=" + tree.Path("data"),
+            "XDG_CONFIG_DIRS=" + tree.Path("sysconfig")};
   }
   void MakeFolders(const std::string& relative) {
     ASSERT_EQ(RunChild({"/bin/mkdir", "-p", tree.Path(relative)}).status, 0);
@@ -270,11 +273,9 @@ TEST_F(IntegrateTest, RemovingNeedsNoProgramToRun) {
         tree.Path("prefix/" QD_BINDIR "/be-tracker"), "--tool=quelldrop",
         tree.Path("prefix/" QD_ADDON_DIR "/Quelldrop"), "--integrate"};
     if (!option.empty()) args.push_back(option);
-    return RunChild(args, {"HOME=" + tree.Path("home"),
-                           "XDG_CONFIG_HOME=" + tree.Path("config"),
-                           "XDG_DATA_HOME=" + tree.Path("data"),
-                           "XDG_CONFIG_DIRS=" + tree.Path("sysconfig"),
-                           "PATH=" + tree.Path("empty-path")});
+    std::vector<std::string> env = UserEnv();
+    env.push_back("PATH=" + tree.Path("empty-path"));
+    return RunChild(args, env);
   };
   ChildResult removed = host("--remove");
   EXPECT_EQ(removed.status, 0) << removed.err;

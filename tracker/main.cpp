@@ -16,6 +16,7 @@
 #include <OS.h>
 #include <StopSignals.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -36,10 +38,12 @@ struct AddOnCall {
   entry_ref directory;
   BMessage* selection;
   bool outOfMemory = false;
+  sigset_t stops{};  // the signals the call's thread takes
 };
 
 status_t RunAddOn(void* data) {
   AddOnCall* call = static_cast<AddOnCall*>(data);
+  pthread_sigmask(SIG_UNBLOCK, &call->stops, nullptr);
   // The kits throw std::bad_alloc where memory cannot be had; left to
   // escape the thread it would abort the process before the outcome is
   // told. The run ends there, and the host reports what stayed.
@@ -151,15 +155,27 @@ int main(int argc, char** argv) {
 
   // Interrupting a removal stops it rather than the process, so that what
   // stayed is still told; a second interrupt ends the process at once.
-  stop_storage_on_signals({SIGINT, SIGTERM, SIGHUP});
-
+  const std::initializer_list<int> stopSignals = {SIGINT, SIGTERM, SIGHUP};
+  stop_storage_on_signals(stopSignals);
+  // They are taken by the call's thread, the one that walks: the kernel
+  // hands a signal to a running thread that takes it at once, so the
+  // next removal already sees the stop. This thread, which only waits,
+  // and every thread the kits start block them meanwhile.
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  for (int signal : stopSignals) sigaddset(&stops, signal);
+  pthread_sigmask(SIG_BLOCK, &stops, &before);
+  call.stops = stops;
   thread_id thread = SpawnAddOnThread(RunAddOn, "add-on call", &call);
   if (thread < 0) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     Say("cannot start the add-on's thread");
     return 1;
   }
   status_t exitValue;
   wait_for_thread(thread, &exitValue);
+  // One that came as the call ended is taken here.
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (call.outOfMemory) {
     // The add-on's window may still be up: nothing of it is unloaded.
     gLastWords.push_back("out of memory: the removal stopped");

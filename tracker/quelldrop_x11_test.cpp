@@ -57,6 +57,18 @@ class QuelldropX11Test : public ::testing::Test {
     args.insert(args.begin(), "/usr/bin/xdotool");
     return RunChild(args, {"DISPLAY=" + server->Name()});
   }
+  // Types `key` once window `id` has the keyboard focus, which an alert
+  // takes as it maps: a key sent before that may go elsewhere.
+  void KeyTo(const std::string& id, const std::string& key) {
+    EXPECT_TRUE(qdtest::WaitUntil(
+        [&] {
+          std::string focus = Xdotool({"getwindowfocus"}).out;
+          while (!focus.empty() && focus.back() == '\n') focus.pop_back();
+          return focus == id;
+        },
+        "window " + id + " to have the focus"));
+    Xdotool({"key", "--window", id, key});
+  }
   std::vector<std::string> VisibleWindows() {
     std::vector<std::string> ids;
     std::istringstream in(
@@ -212,10 +224,10 @@ TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
 
   std::string notice = NextWindow();
   ASSERT_FALSE(notice.empty()) << "no first-run notice";
-  Xdotool({"key", "--window", notice, "Return"});
+  KeyTo(notice, "Return");
   std::string question = NextWindow();
   ASSERT_FALSE(question.empty()) << "no confirmation";
-  Xdotool({"key", "--window", question, "r"});
+  KeyTo(question, "r");
   std::string progress = NextWindow();
   ASSERT_FALSE(progress.empty()) << "no progress window";
 
@@ -242,7 +254,7 @@ TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
   Start({tree.Path("v")});
   question = NextWindow();
   ASSERT_FALSE(question.empty()) << "no confirmation";
-  Xdotool({"key", "--window", question, "Return"});  // "Remove", the default
+  KeyTo(question, "Return");  // "Remove", the default
   progress = NextWindow();
   ASSERT_FALSE(progress.empty()) << "no progress window";
   ASSERT_NO_FATAL_FAILURE(Hold(true));
@@ -270,7 +282,7 @@ TEST_F(QuelldropX11Test, LostDisplayAfterConfirmationStillCompletesTheRun) {
   Start({tree.Path("w")});
   std::string question = NextWindow();
   ASSERT_FALSE(question.empty()) << "no confirmation";
-  Xdotool({"key", "--window", question, "r"});
+  KeyTo(question, "r");
   std::string progress = NextWindow();
   ASSERT_FALSE(progress.empty()) << "no progress window";
   ASSERT_NO_FATAL_FAILURE(Hold(true));

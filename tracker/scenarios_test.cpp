@@ -480,6 +480,18 @@ std::vector<Scenario> Scenarios() {
              t.File("dir/stranger");
            },
        .says = {"dir: not removed: changed since it was selected"}},
+      // The new file gets the old one's node number at once on ext4.
+      {.what = "a selected file removed and made anew while the question is up",
+       .setUp = [](TempTree& t) { t.File("target", "confirmed"); },
+       .selected = {"target"},
+       .status = 1,
+       .check = [](TempTree& t) { EXPECT_EQ(t.Read("target"), "new"); },
+       .whileAsked =
+           [](TempTree& t) {
+             ::unlink(t.Path("target").c_str());
+             t.File("target", "new");
+           },
+       .says = {"target: not removed: changed since it was selected"}},
   };
   // A stop during the removal: nothing more goes, and what stayed is named.
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {

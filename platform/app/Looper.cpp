@@ -10,6 +10,7 @@
 #include <Message.h>
 
 #include "app/LooperLock.h"
+#include "kernel/FatalSignals.h"
 #include "app/MessageQueue.h"
 #include "app/PostObserver.h"
 #include "support/Timeline.h"
@@ -60,6 +61,7 @@ thread_id BLooper::Run() {
 
 status_t BLooper::ThreadEntry(void* data) {
   auto* looper = static_cast<BLooper*>(data);
+  BPrivate::FatalSignals::BlockStops();
   { std::lock_guard<std::mutex> wait(looper->fState->started); }
   try {
     looper->Loop();

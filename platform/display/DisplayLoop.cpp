@@ -1,6 +1,7 @@
 #include "display/DisplayLoop.h"
 
 #include "display/Displays.h"
+#include "kernel/FatalSignals.h"
 #include "support/Timeline.h"
 
 #include <cerrno>
@@ -148,6 +149,7 @@ DisplayLoop::~DisplayLoop() {
 bool DisplayLoop::Start(std::unique_ptr<DisplayBackend> backend,
                         std::string* error) try {
   fThread = std::thread([this, owned = std::move(backend)]() mutable {
+    FatalSignals::BlockStops();
     std::string failure;
     try {
       Runner runner(*owned, *fQueue, fFrame);

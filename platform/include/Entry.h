@@ -28,10 +28,14 @@ namespace BPrivate {
 class DirectoryHandle;
 class FolderAnchor;
 
-// The node an entry was pinned to (entry_ref::pin_node).
+// The node an entry was pinned to (entry_ref::pin_node): its device and
+// number, and its birth time where the file system keeps one.
 struct PinnedNode {
-  dev_t device;
-  ino_t node;
+  dev_t device = 0;
+  ino_t node = 0;
+  bool hasBirth = false;
+  int64 birthSeconds = 0;
+  uint32 birthNanoseconds = 0;
 };
 }
 
@@ -137,9 +141,12 @@ class BEntry : public BStatable {
 
  private:
   friend class BDirectory;
-  // Whether `device` and `node` are what the entry may act on: any node
-  // unless it was set from a pinned ref.
-  bool IsPinnedNode(dev_t device, ino_t node) const;
+  friend struct entry_ref;
+  // Whether `seen` is what the entry may act on: any node unless it was
+  // set from a pinned ref.
+  bool IsPinnedNode(const BPrivate::PinnedNode& seen) const;
+  // The identity of the node the entry's name holds now.
+  status_t GetIdentity(BPrivate::PinnedNode* identity) const;
 
   std::shared_ptr<BPrivate::DirectoryHandle> fParent;
   char fName[B_FILE_NAME_LENGTH] = {};

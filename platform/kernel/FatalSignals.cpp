@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <pthread.h>
 #include <mutex>
 
 namespace BPrivate {
@@ -86,6 +87,14 @@ void FatalSignals::StopOn(std::initializer_list<int> signals,
   for (int signal : signals)
     if (signal > 0 && signal < NSIG) gState.stops[signal].store(true);
   gState.stop.store(stop);
+}
+
+void FatalSignals::BlockStops() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (gState.stops[signal].load()) sigaddset(&stops, signal);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 }
 
 FatalSignals::EndingAtOnce::EndingAtOnce() { gState.endingAtOnce.fetch_add(1); }

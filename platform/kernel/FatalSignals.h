@@ -28,6 +28,13 @@ class FatalSignals {
   // lives, ends it as any other would.
   static void StopOn(std::initializer_list<int> signals, void (*stop)(int));
 
+  // Blocks the StopOn signals in the calling thread. Every thread the kits
+  // start calls it first, so that a stop is taken by a thread of the
+  // caller's, the one doing the work: the kernel hands a signal to a
+  // running thread that does not block it at once, where a sleeping one
+  // would first have to be scheduled while the work went on.
+  static void BlockStops();
+
   // While one lives (an alert waits for its answer: nothing is under way
   // to be stopped), every signal ends the process.
   class EndingAtOnce {

@@ -4,6 +4,7 @@
 #include <Directory.h>
 
 #include "storage/DirectoryHandle.h"
+#include "storage/NodeIdentity.h"
 #include "storage/StorageStop.h"
 #include "storage/TellObserver.h"
 
@@ -24,11 +25,10 @@ status_t BDirectory::SetTo(const BEntry* entry) {
                                               &fHandle);
   // The folder opened is the one read, whatever is renamed later: for a
   // pinned entry it must be the pinned one.
-  dev_t device;
-  ino_t node;
+  BPrivate::PinnedNode seen;
   if (fStatus == B_OK && entry->fPin &&
-      (fHandle->GetNode(&device, &node) != B_OK ||
-       !entry->IsPinnedNode(device, node))) {
+      (!BPrivate::NodeIdentityAt(fHandle->Fd(), "", &seen) ||
+       !entry->IsPinnedNode(seen))) {
     fHandle.reset();
     fStatus = B_ENTRY_NOT_FOUND;
     errno = ESTALE;

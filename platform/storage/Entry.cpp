@@ -7,6 +7,7 @@
 #include "storage/FolderAnchor.h"
 #include "storage/FolderRelease.h"
 #include "storage/MountRoot.h"
+#include "storage/NodeIdentity.h"
 #include "storage/StorageStop.h"
 #include "storage/TellObserver.h"
 #include "support/ErrnoStatus.h"
@@ -85,15 +86,23 @@ void BEntry::Unset() {
   fPin.reset();
 }
 
-bool BEntry::IsPinnedNode(dev_t device, ino_t node) const {
-  return !fPin || (device == fPin->device && node == fPin->node);
+bool BEntry::IsPinnedNode(const BPrivate::PinnedNode& seen) const {
+  return !fPin || BPrivate::SameNode(*fPin, seen);
+}
+
+status_t BEntry::GetIdentity(BPrivate::PinnedNode* identity) const {
+  if (fStatus != B_OK) return fStatus;
+  if (!BPrivate::NodeIdentityAt(fParent->Fd(), fName, identity))
+    return BPrivate::status_for_last_errno();
+  return B_OK;
 }
 
 status_t entry_ref::pin_node() {
   BEntry entry(this);
-  struct stat st;
-  if (status_t status = entry.GetStat(&st); status != B_OK) return status;
-  fPin = BPrivate::PinnedNode{st.st_dev, st.st_ino};
+  BPrivate::PinnedNode identity;
+  if (status_t status = entry.GetIdentity(&identity); status != B_OK)
+    return status;
+  fPin = identity;
   return B_OK;
 }
 
@@ -147,9 +156,9 @@ status_t BEntry::Remove() {
   if (fPin) {
     // Checked just before the removal: what is put in the entry's place
     // between the two calls would still go, a window no call closes.
-    struct stat st;
-    if (GetStat(&st) != B_OK) return B_ENTRY_NOT_FOUND;
-    if (!IsPinnedNode(st.st_dev, st.st_ino)) {
+    BPrivate::PinnedNode seen;
+    if (GetIdentity(&seen) != B_OK) return B_ENTRY_NOT_FOUND;
+    if (!IsPinnedNode(seen)) {
       notRemoved(ESTALE);
       return B_ENTRY_NOT_FOUND;
     }
@@ -179,7 +188,8 @@ bool BEntry::IsDirectory() const {
   if (fStatus != B_OK) return false;
   if (fType != DT_UNKNOWN) return fType == DT_DIR;
   if (!fPin) return BStatable::IsDirectory();
-  struct stat st;
-  return GetStat(&st) == B_OK && S_ISDIR(st.st_mode) &&
-         IsPinnedNode(st.st_dev, st.st_ino);
+  BPrivate::PinnedNode seen;
+  mode_t mode = 0;
+  return BPrivate::NodeIdentityAt(fParent->Fd(), fName, &seen, &mode) &&
+         S_ISDIR(mode) && IsPinnedNode(seen);
 }

@@ -346,6 +346,7 @@ TEST(EntryTest, APinnedEntryActsOnlyOnItsOwnNode) {
     Step make, change;
     bool removed;
     bool replaced;  // something else stands under the name afterwards
+    bool movedAway = true;  // the pinned node is kept under "away"
   };
   const Case cases[] = {
       {"unchanged", file, [](const TempDir&) {}, true, false},
@@ -370,6 +371,13 @@ TEST(EntryTest, APinnedEntryActsOnlyOnItsOwnNode) {
        },
        false, true},
       {"moved away, nothing in its place", file, moveAway, false, false},
+      // ext4 gives the new file the old one's number at once.
+      {"a file removed and made anew under its name", file,
+       [](const TempDir& t) {
+         ASSERT_EQ(::unlink((t / "e").c_str()), 0);
+         WriteFile(t / "e", "new");
+       },
+       false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -384,7 +392,7 @@ TEST(EntryTest, APinnedEntryActsOnlyOnItsOwnNode) {
     }
     EXPECT_EQ(entry.Remove(), c.removed ? B_OK : B_ENTRY_NOT_FOUND);
     EXPECT_EQ(Lexists(tmp / "e"), c.replaced);
-    if (!c.removed) {
+    if (!c.removed && c.movedAway) {
       EXPECT_TRUE(Lexists(tmp / "away")) << "the pinned node";
     }
   }

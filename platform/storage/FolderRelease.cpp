@@ -1,5 +1,7 @@
 #include "storage/FolderRelease.h"
 
+#include "kernel/FatalSignals.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +92,7 @@ class Releaser {
   }
 
   void Help() {
+    FatalSignals::BlockStops();
     std::unique_lock<std::mutex> hold(fLock);
     for (;;) {
       // The newest close is left for the walk, which takes it back at

@@ -1,5 +1,6 @@
 #include "display/x11/X11Connect.h"
 
+#include "kernel/FatalSignals.h"
 #include "support/SafeText.h"
 
 #include <condition_variable>
@@ -23,6 +24,7 @@ struct Attempt {
 };
 
 void Connect(const std::shared_ptr<Attempt>& attempt) {
+  FatalSignals::BlockStops();
   ::Display* display = XOpenDisplay(nullptr);
   {
     std::lock_guard<std::mutex> hold(attempt->lock);
