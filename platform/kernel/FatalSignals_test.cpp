@@ -1,5 +1,7 @@
 #include "kernel/FatalSignals.h"
 
+#include "Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -45,7 +47,7 @@ End RunInChild(const std::function<void()>& body) {
   }
   ::close(pipeFds[1]);
   int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(qdtest::WaitChild(pid, &status, "the child"));
   char byte;
   const bool gaveBack = ::read(pipeFds[0], &byte, 1) == 1;
   ::close(pipeFds[0]);

@@ -11,6 +11,7 @@
 #include "PtySession.h"
 #include "SampleWindow.h"
 #include "ScreenModel.h"
+#include "Wait.h"
 #include "display/Displays.h"
 
 #include <gtest/gtest.h>
@@ -365,19 +366,19 @@ TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
 
 // AlertChild with the question asked on a thread of its own, which, like
 // the display's thread it starts, leaves the resize's signal to the main
-// thread, waiting in pthread_join: ThreadSanitizer hands a signal to a
-// thread only inside a call it counts as blocking, and a thread waiting
-// for the answer's future is in none.
+// thread, waiting on a condition within the tests' bound:
+// ThreadSanitizer hands a signal to a thread only inside a call it counts
+// as blocking, and a thread waiting for the answer's future is in none.
 int AlertOnAThread(const AlertModel& alert) {
   int result = 0;
-  std::thread asking([&] {
+  qdtest::TestThread asking([&] {
     sigset_t resize;
     sigemptyset(&resize);
     sigaddset(&resize, SIGWINCH);
     pthread_sigmask(SIG_BLOCK, &resize, nullptr);
     result = AlertChild(alert);
   });
-  asking.join();
+  qdtest::JoinWithin(asking, "the question's thread");
   return result;
 }
 
