@@ -132,6 +132,11 @@ TEST_F(IntegrateTest, AFileItCannotReadIsKeptWhole) {
       {"<actions/><actions/>", "after the root"},
       {"", "no root element"},
       {std::string("<actions>\0</actions>", 20), "control character"},
+      // Once read as well formed, and the first written back as the
+      // ill-formed UTF-8 ED A0 80.
+      {"<actions><action><name>&#xD800;</name></action></actions>", "character reference"},
+      {"<actions><action><name>&#1;</name></action></actions>", "character reference"},
+      {"<actions><action id='1' id='2'/></actions>", "given twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.content));
