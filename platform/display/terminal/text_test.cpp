@@ -50,20 +50,33 @@ TEST(TerminalBoxesTest, ButtonsFromTheWidestAreAllAsWideAsIt) {
             std::string::npos);
 }
 
-TEST(TerminalBoxesTest, BoxesFitTheWidthGiven) {
+// The progress window's shape: a caption (none when empty) and a name
+// in a row, a bar of `maxValue` at `value` below them.
+WindowSnapshot Progress(const std::string& caption, const std::string& name,
+                        float value, float maxValue) {
   WindowSnapshot window;
   window.title = "Sample";
   window.frame = BRect(100, 100, 300, 160);
   ViewState label;
   label.kind = ViewState::kString;
+  label.frame = BRect(5, 0, 65, 20);
+  label.text = caption;
+  if (!caption.empty()) window.views.push_back(label);
   label.frame = BRect(65, 0, 195, 20);
-  label.text = std::string(200, 'x');
+  label.text = name;
+  window.views.push_back(label);
   ViewState bar;
   bar.kind = ViewState::kStatusBar;
   bar.frame = BRect(5, 20, 195, 40);
-  bar.value = 7;
-  bar.maxValue = 4;  // beyond the maximum: a full bar
-  window.views = {label, bar};
+  bar.value = value;
+  bar.maxValue = maxValue;
+  window.views.push_back(bar);
+  return window;
+}
+
+TEST(TerminalBoxesTest, BoxesFitTheWidthGiven) {
+  // Beyond the maximum: a full bar.
+  const WindowSnapshot window = Progress("", std::string(200, 'x'), 7, 4);
   AlertModel alert;
   alert.title = "Sample";
   alert.text = std::string(300, 'y');
@@ -263,22 +276,8 @@ TEST(TerminalBoxesTest, TheCaptionIsWholeAndOneSpaceBeforeTheName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + " " + c.name);
-    WindowSnapshot window;
-    window.title = "Quelldrop";
-    window.frame = BRect(100, 100, 300, 160);
-    ViewState captionView;
-    captionView.kind = ViewState::kString;
-    captionView.frame = BRect(5, 0, 65, 20);
-    captionView.text = caption;
-    ViewState name = captionView;
-    name.frame = BRect(65, 0, 195, 20);
-    name.text = c.name;
-    ViewState bar;
-    bar.kind = ViewState::kStatusBar;
-    bar.frame = BRect(5, 20, 195, 40);
-    bar.maxValue = 100;
-    window.views = {captionView, name, bar};
-    const std::vector<std::string> lines = WindowBox(window, c.columns);
+    const std::vector<std::string> lines =
+        WindowBox(Progress(caption, c.name, 0, 100), c.columns);
     ASSERT_GE(lines.size(), 4u);
     for (const std::string& line : lines)
       EXPECT_EQ(TextColumns(line), c.boxColumns) << line;
