@@ -99,7 +99,14 @@ Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
   for (const Selection::Selected& s : selection.Entries()) {
     struct stat st;
     Place place = Look(s.ref, &st);
-    if (place == Place::kGone) continue;
+    if (place == Place::kGone) {
+      // Its name is gone but the selected node, held since the
+      // selection, still has one elsewhere: it was moved, not removed.
+      if (s.ref.pinned_node_is_named())
+        named.push_back(Printable(s.path) +
+                        ": moved since it was selected; not removed");
+      continue;
+    }
     std::string line = Printable(s.path);
     if (place == Place::kUnknown) {
       line += ": cannot tell whether it is gone";

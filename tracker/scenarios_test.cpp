@@ -503,6 +503,41 @@ std::vector<Scenario> Scenarios() {
              t.File("target", "new");
            },
        .says = {"target: not removed: changed since it was selected"}},
+      {.what = "a selected folder renamed while the question is up",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("dir");
+             t.File("dir/inside");
+           },
+       .selected = {"dir"},
+       .status = 1,
+       .check = [](TempTree& t) { EXPECT_TRUE(t.Exists("away/inside")); },
+       .whileAsked =
+           [](TempTree& t) {
+             ::rename(t.Path("dir").c_str(), t.Path("away").c_str());
+           },
+       .says = {"dir: moved since it was selected; not removed"}},
+      {.what = "a selected file moved to another folder while the question "
+               "is up",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("elsewhere");
+             t.File("target", "kept");
+             t.File("other");
+           },
+       .selected = {"target", "other"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_EQ(t.Read("elsewhere/target"), "kept");
+             EXPECT_FALSE(t.Exists("other"));
+           },
+       .whileAsked =
+           [](TempTree& t) {
+             ::rename(t.Path("target").c_str(),
+                      t.Path("elsewhere/target").c_str());
+           },
+       .says = {"target: moved since it was selected; not removed"}},
       // Without birth times only a hold on the selected node keeps its
       // number from going to the new file.
       {.what = "removed and made anew while asked, where no birth times are kept",
