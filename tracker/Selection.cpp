@@ -23,8 +23,8 @@ std::string TooManyText() {
   std::string most = "the open-file limit";
   if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
     most += " (" + std::to_string(limit.rlim_cur) + ")";
-  return "too many entries selected at once for " + most +
-         "; select fewer";
+  return "cannot be held open until it is removed: " + most +
+         " is reached; select fewer entries at once";
 }
 
 // Raises the open-file limit as far as it goes, once; false when it

@@ -572,8 +572,8 @@ std::vector<Scenario> Scenarios() {
            [many](TempTree& t) {
              for (const std::string& name : many) EXPECT_TRUE(t.Exists(name));
            },
-       .says = {"too many entries selected at once for the open-file limit "
-                "(16); select fewer"},
+       .says = {"cannot be held open until it is removed: the open-file "
+                "limit (16) is reached; select fewer entries at once"},
        .refused = true,
        .under = {"/usr/bin/prlimit", "--nofile=16:16"}});
   // A stop during the removal: nothing more goes, and what stayed is named.
