@@ -7,9 +7,9 @@
 
 #include <Entry.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,10 +50,7 @@ status_t DirectoryHandle::OpenAt(const DirectoryHandle& parent,
   }
   // Asked of what was opened, so no swap after the check can slip
   // another mount in; the descriptor itself reads nothing yet.
-  if (IsMountRoot(fd.Get(), "", parent.Fd())) {
-    errno = EXDEV;
-    return B_CROSS_DEVICE_LINK;
-  }
+  if (IsMountRoot(fd.Get(), "", parent.Fd())) return B_CROSS_DEVICE_LINK;
   auto made = std::make_shared<DirectoryHandle>(std::move(fd));
   made->fOpenedIn.known =
       parent.GetNode(&made->fOpenedIn.device, &made->fOpenedIn.node) == B_OK;
@@ -129,9 +126,9 @@ status_t DirectoryHandle::Fill() {
   // folders the kernel often yields the one child before "." or "..".
   alignas(KernelDirent) std::byte scratch[kReadSize];
   for (;;) {
-    // glibc 2.36 has no wrapper. Reads on from the descriptor's offset,
-    // which the kernel keeps right across unlinks in the folder.
-    long got = ::syscall(SYS_getdents64, fFd.Get(), scratch, sizeof scratch);
+    // Reads on from the descriptor's offset, which the kernel keeps right
+    // across unlinks in the folder.
+    ssize_t got = ::getdents64(fFd.Get(), scratch, sizeof scratch);
     if (got <= 0) return got == 0 ? B_ENTRY_NOT_FOUND : status_for_last_errno();
     const size_t filled = static_cast<size_t>(got);
     // Packed in place, one byte of type, one of length, then the name:
