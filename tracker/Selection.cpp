@@ -1,6 +1,7 @@
 #include "Selection.h"
 
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <Entry.h>
 
@@ -8,6 +9,7 @@
 
 #include <string>
 
+using BPrivate::Formatted;
 using BPrivate::Printable;
 
 Selection::Selection() : fMessage(kRefsReceived) {}
@@ -20,11 +22,12 @@ namespace {
 // put in its place later.
 std::string TooManyText() {
   struct rlimit limit;
-  std::string most = "the open-file limit";
+  std::string most = "?";
   if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    most += " (" + std::to_string(limit.rlim_cur) + ")";
-  return "cannot be held open until it is removed: " + most +
-         " is reached; select fewer entries at once";
+    most = std::to_string(limit.rlim_cur);
+  return Formatted(_("cannot be held open until it is removed: the open-file "
+                     "limit (%s) is reached; select fewer entries at once"),
+                   most);
 }
 
 // Raises the open-file limit as far as it goes, once; false when it
