@@ -16,6 +16,8 @@
 namespace BPrivate {
 namespace {
 
+std::atomic<HelperClose> sHelperClose{::close};
+
 // Discards in flight at once; a virtual disk takes that many about as
 // fast as one.
 constexpr int kHelpers = 4;
@@ -37,6 +39,29 @@ class Releaser {
   }
 
   bool AnyWaiting() const { return fCount.load(std::memory_order_relaxed) > 0; }
+
+  bool Reclaim() {
+    std::unique_lock<std::mutex> hold(fLock);
+    if (fCloses.empty()) return false;
+    if (fUntaken == 0) {
+      // All in a helper's hands: one of them is about to give one back.
+      const size_t before = fCloses.size();
+      fClosed.wait(hold, [&] { return fCloses.size() < before; });
+      return true;
+    }
+    std::list<Close> mine;  // moved over, so nothing is allocated here
+    for (auto it = fCloses.begin(); it != fCloses.end();) {
+      auto at = it++;
+      if (!at->taken) mine.splice(mine.end(), fCloses, at);
+    }
+    fUntaken = 0;
+    fCount.store(fCloses.size(), std::memory_order_relaxed);
+    hold.unlock();
+    for (const Close& close : mine) ::close(close.fd);
+    // A walk waiting in WaitFor sees its closes made.
+    fClosed.notify_all();
+    return true;
+  }
 
   // Waits for the closes of folders opened in `device`, `node`; those
   // no helper has taken yet are made here, which is sooner.
@@ -114,7 +139,7 @@ class Releaser {
       --fUntaken;
       const int fd = next->fd;
       hold.unlock();
-      ::close(fd);
+      sHelperClose.load(std::memory_order_acquire)(fd);
       hold.lock();
       fCloses.erase(next);  // list iterators stay valid across others' changes
       fCount.store(fCloses.size(), std::memory_order_relaxed);
@@ -157,6 +182,12 @@ void WaitForReleasesIn(int dir, const char* name) {
   if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
     return;
   releaser.WaitFor(st.st_dev, st.st_ino);
+}
+
+bool ReclaimDescriptors() { return TheReleaser().Reclaim(); }
+
+HelperClose SetHelperClose(HelperClose close) {
+  return sHelperClose.exchange(close ? close : ::close, std::memory_order_acq_rel);
 }
 
 }  // namespace BPrivate

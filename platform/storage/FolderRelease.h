@@ -16,6 +16,11 @@
 // So a folder's removal first waits for the closes of the folders that
 // were inside it (WaitForReleasesIn).
 //
+// The closes that wait hold descriptors, up to a thousand of them, and
+// the walk's depth is bounded by the open-file limit: an open that fails
+// with EMFILE first takes those closes back (ReclaimDescriptors) and
+// tries again, so what waits never cuts a walk short.
+//
 // Threading: any thread. The helpers live to the end of the process; at
 // its exit the kernel closes whatever they had not closed yet.
 #pragma once
@@ -38,5 +43,17 @@ void ReleaseFolder(int fd, const ReleasedFrom& parent);
 // folder `name` of `dir` (when that is a folder); at once when none
 // waits at all.
 void WaitForReleasesIn(int dir, const char* name);
+
+// Frees descriptors for an open that failed with EMFILE: makes at once
+// every close no helper has taken yet, or when helpers hold them all,
+// waits for one of theirs. False when no close waits at all: then trying
+// again cannot help.
+bool ReclaimDescriptors();
+
+// How the helpers close a descriptor (::close unless set). For tests that
+// hold a helper's close back; returns the one it replaces. Set from a
+// test's main thread; a helper already in the old one finishes there.
+using HelperClose = int (*)(int fd);
+HelperClose SetHelperClose(HelperClose close);
 
 }  // namespace BPrivate

@@ -3,6 +3,8 @@
 #include <Directory.h>
 #include <Entry.h>
 
+#include "FileLimit.h"
+#include "Wait.h"
 #include "storage/FolderRelease.h"
 #include "storage/StorageObserver.h"
 #include "storage/TestTree.h"
@@ -12,8 +14,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 using storage_test::EntryFor;
@@ -56,6 +61,36 @@ class CountAtRemoval : public BPrivate::StorageObserver {
   const std::string fName;
 };
 
+// Holds every helper's close back while it lives, as a disk that takes
+// long to discard would: what the helpers took stays open meanwhile.
+class HeldCloses {
+ public:
+  HeldCloses() : fPrevious(BPrivate::SetHelperClose(&Close)) {
+    std::lock_guard<std::mutex> hold(sLock);
+    sHeld = true;
+  }
+  ~HeldCloses() {
+    {
+      std::lock_guard<std::mutex> hold(sLock);
+      sHeld = false;
+    }
+    sLetGo.notify_all();
+    BPrivate::SetHelperClose(fPrevious);
+  }
+
+ private:
+  static int Close(int fd) {
+    std::unique_lock<std::mutex> hold(sLock);
+    sLetGo.wait_for(hold, qdtest::kWaitBound, [] { return !sHeld; });
+    return ::close(fd);
+  }
+
+  static inline std::mutex sLock;
+  static inline std::condition_variable sLetGo;
+  static inline bool sHeld = false;
+  const BPrivate::HelperClose fPrevious;
+};
+
 }  // namespace
 
 // Folders two deep, so that closes wait at both depths; the last folder
@@ -91,4 +126,37 @@ TEST(FolderReleaseTest, AFolderGoesOnlyOnceTheFoldersInsideItAreClosed) {
   BPrivate::WaitForReleasesIn(above.Get(), place.filename().c_str());
   above.Reset();
   EXPECT_EQ(OpenDescriptors(), before) << "every removed folder closed";
+}
+
+// Many removed folders wait for their closes, then the walk goes deep
+// under an open-file limit that holds its depth and little more: the
+// waiting closes must give way rather than end the walk early.
+TEST(FolderReleaseTest, WaitingClosesLeaveTheWholeDepthToTheWalk) {
+  constexpr int kWide = 200;
+  constexpr int kDeep = 60;
+  TempDir tmp;
+  for (int i = 0; i < kWide; ++i)
+    ASSERT_EQ(::mkdir((tmp / ("w" + std::to_string(i))).c_str(), 0755), 0);
+  tmp.Deep("deep", kDeep, "bottom");
+  const int before = OpenDescriptors();
+
+  HeldCloses held;
+  for (int i = 0; i < kWide; ++i) {
+    BEntry folder = EntryFor(tmp / ("w" + std::to_string(i)));
+    BDirectory open(&folder);
+    ASSERT_EQ(open.InitCheck(), B_OK);
+    ASSERT_EQ(folder.Remove(), B_OK);  // removed while open: its close waits
+  }
+  ASSERT_GT(OpenDescriptors(), before + kDeep)
+      << "the removed folders' closes are waiting";
+
+  int counted = 0;
+  {
+    qdtest::FileLimit low(static_cast<rlim_t>(before + kDeep + 8));
+    ASSERT_TRUE(low.Ok());
+    BEntry deep = EntryFor(tmp / "deep");
+    ASSERT_EQ(deep.InitCheck(), B_OK);
+    storage_test::CountTree(&deep, &counted);
+  }
+  EXPECT_EQ(counted, kDeep + 1) << "every level opened, the bottom file counted";
 }
