@@ -209,6 +209,16 @@ status_t DirectoryHandle::GetNode(dev_t* device, ino_t* node) const {
   return B_OK;
 }
 
+bool DirectoryHandle::UnlinkFile(const char* name) {
+  std::call_once(fLooked, [this] {
+    fFreeingWaits = FreeingWaitsForDisk(fFd.Get());
+    if (fFreeingWaits)
+      fItself.known = GetNode(&fItself.device, &fItself.node) == B_OK;
+  });
+  if (!fFreeingWaits) return ::unlinkat(fFd.Get(), name, 0) == 0;
+  return UnlinkFreeingAside(fFd.Get(), name, fItself);
+}
+
 std::string FolderPlace(int folder) {
   struct stat st;
   if (::fstat(folder, &st) != 0 || st.st_nlink == 0) return {};

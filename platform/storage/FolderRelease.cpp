@@ -4,12 +4,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <list>
+#include <map>
 #include <mutex>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -164,6 +171,76 @@ Releaser& TheReleaser() {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the super options of the mount table line `line` (mountinfo's
+// format: its fields, "-", then the type, the source and those options)
+// hold a plain "discard" ("discard=async" and the like free without
+// waiting).
+bool MountDiscards(const std::string& line) {
+  const size_t dash = line.find(" - ");
+  if (dash == std::string::npos) return false;
+  const size_t options = line.find(' ', line.find(' ', dash + 3) + 1);
+  if (options == std::string::npos) return false;
+  std::string_view rest(line);
+  rest.remove_prefix(options + 1);
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    if (rest.substr(0, comma) == "discard") return true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+bool DeviceDiscards(dev_t device) {
+  std::ifstream table("/proc/self/mountinfo");
+  char wanted[32];
+  std::snprintf(wanted, sizeof wanted, "%u:%u", ::major(device), ::minor(device));
+  std::string line;
+  while (std::getline(table, line)) {
+    // The third field is the device's major:minor.
+    std::istringstream fields(line);
+    std::string id, parent, numbers;
+    if (fields >> id >> parent >> numbers && numbers == wanted)
+      return MountDiscards(line);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FreeingWaitsForDisk(int dir) {
+  struct stat st;
+  if (::fstat(dir, &st) != 0) return false;
+  static std::mutex lock;
+  static std::map<dev_t, bool> known;  // a handful of file systems at most
+  std::lock_guard<std::mutex> hold(lock);
+  auto [at, added] = known.try_emplace(st.st_dev, false);
+  if (added) at->second = DeviceDiscards(st.st_dev);
+  return at->second;
+}
+
+bool UnlinkFreeingAside(int dir, const char* name, const ReleasedFrom& folder) {
+  // Held across the unlink: with it, the unlink only drops a name, and
+  // the freeing waits for this descriptor's close.
+  const int held = ::openat(dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (held < 0) return ::unlinkat(dir, name, 0) == 0;
+  struct stat st;
+  const bool worth = ::fstat(held, &st) == 0 && S_ISREG(st.st_mode) &&
+                     st.st_nlink == 1 && st.st_blocks > 0;
+  if (::unlinkat(dir, name, 0) != 0) {
+    const int error = errno;
+    ::close(held);  // the name stays, and so does every block
+    errno = error;
+    return false;
+  }
+  // Gone now: whatever name `held` had, its node can only lose blocks by
+  // a removal that has happened.
+  if (!worth || !folder.known || !TheReleaser().Take(held, folder)) ::close(held);
+  return true;
+}
 
 void ReleaseFolder(int fd, const ReleasedFrom& parent) {
   if (fd < 0) return;
