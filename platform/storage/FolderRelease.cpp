@@ -35,13 +35,14 @@ constexpr size_t kMostWaiting = 1024;
 class Releaser {
  public:
   // False when the close is the caller's to make.
-  bool Take(int fd, const ReleasedFrom& parent) {
+  // `file`: a removed file's, which no later removal takes back.
+  bool Take(int fd, const ReleasedFrom& parent, bool file) {
     std::lock_guard<std::mutex> hold(fLock);
     if (!Started() || fCloses.size() >= kMostWaiting) return false;
-    fCloses.push_back({fd, parent.device, parent.node, false});
+    fCloses.push_back({fd, parent.device, parent.node, false, file});
     fCount.store(fCloses.size(), std::memory_order_relaxed);
     ++fUntaken;
-    if (fUntaken > 1 && fIdle > 0) fWork.notify_one();
+    if ((file || fUntaken > 1) && fIdle > 0) fWork.notify_one();
     return true;
   }
 
@@ -105,6 +106,7 @@ class Releaser {
     dev_t device;
     ino_t node;
     bool taken;  // a helper is closing it
+    bool file;
   };
 
   // With fLock held: starts the helpers the first time; false when none
@@ -127,11 +129,12 @@ class Releaser {
     FatalSignals::BlockStops();
     std::unique_lock<std::mutex> hold(fLock);
     for (;;) {
-      // The newest close is left for the walk, which takes it back at
-      // once when the folder's parent goes next (a chain of folders).
+      // The newest folder's close is left for the walk, which takes it
+      // back at once when the folder's parent goes next (a chain of
+      // folders); a file's is made as soon as a helper is free.
       auto next = fCloses.end();
-      for (auto it = fCloses.begin(); fUntaken > 1 && it != fCloses.end(); ++it) {
-        if (!it->taken) {
+      for (auto it = fCloses.begin(); it != fCloses.end(); ++it) {
+        if (!it->taken && (it->file || fUntaken > 1)) {
           next = it;
           break;
         }
@@ -238,7 +241,7 @@ bool UnlinkFreeingAside(int dir, const char* name, const ReleasedFrom& folder) {
   }
   // Gone now: whatever name `held` had, its node can only lose blocks by
   // a removal that has happened.
-  if (!worth || !folder.known || !TheReleaser().Take(held, folder)) ::close(held);
+  if (!worth || !folder.known || !TheReleaser().Take(held, folder, true)) ::close(held);
   return true;
 }
 
@@ -247,7 +250,7 @@ void ReleaseFolder(int fd, const ReleasedFrom& parent) {
   struct stat st;
   // Only a removed folder's close may wait for the disk.
   if (parent.known && ::fstat(fd, &st) == 0 && st.st_nlink == 0 &&
-      TheReleaser().Take(fd, parent))
+      TheReleaser().Take(fd, parent, false))
     return;
   ::close(fd);
 }

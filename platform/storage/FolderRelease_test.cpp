@@ -160,3 +160,52 @@ TEST(FolderReleaseTest, WaitingClosesLeaveTheWholeDepthToTheWalk) {
   }
   EXPECT_EQ(counted, kDeep + 1) << "every level opened, the bottom file counted";
 }
+
+// A file removed with its freeing left to a helper: the name goes at
+// once, what stays (another link, a name that cannot go) keeps every
+// byte, and no descriptor is left once the helpers are done.
+TEST(FolderReleaseTest, AFileFreedAsideIsGoneOnlyWhenItsNameIs) {
+  TempDir tmp;
+  const std::string content(64 * 1024, 'x');  // blocks on any disk
+  struct Case {
+    const char* what;
+    const char* name;
+    bool removed;
+    int error;
+  };
+  ASSERT_EQ(::mkdir((tmp / "top").c_str(), 0755), 0);
+  WriteFile(tmp / "top/alone", content);
+  WriteFile(tmp / "top/linked", content);
+  ASSERT_EQ(::link((tmp / "top/linked").c_str(), (tmp / "top/other").c_str()), 0);
+  ASSERT_EQ(::mkdir((tmp / "top/folder").c_str(), 0755), 0);
+  WriteFile(tmp / "top/folder/inside", content);
+  const Case cases[] = {
+      {"a file with blocks", "alone", true, 0},
+      {"one of two links", "linked", true, 0},
+      {"a folder (not a file)", "folder", false, EISDIR},
+      {"a name not there", "missing", false, ENOENT},
+  };
+  const int before = OpenDescriptors();
+  BPrivate::UniqueFd top(::open((tmp / "top").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(top.IsValid());
+  struct stat st;
+  ASSERT_EQ(::fstat(top.Get(), &st), 0);
+  const BPrivate::ReleasedFrom itself{st.st_dev, st.st_ino, true};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errno = 0;
+    EXPECT_EQ(BPrivate::UnlinkFreeingAside(top.Get(), c.name, itself), c.removed);
+    if (!c.removed) {
+      EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_EQ(Lexists(tmp / ("top/" + std::string(c.name))),
+              !c.removed && c.error != ENOENT);
+  }
+  EXPECT_EQ(storage_test::ReadFile(tmp / "top/other"), content);
+  EXPECT_EQ(storage_test::ReadFile(tmp / "top/folder/inside"), content);
+  top.Reset();
+  BPrivate::UniqueFd above(::open(tmp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  BPrivate::WaitForReleasesIn(above.Get(), "top");
+  above.Reset();
+  EXPECT_EQ(OpenDescriptors(), before) << "every held file closed";
+}
