@@ -36,6 +36,11 @@ constexpr Option kOptions[] = {
     {"tool", 0, "NAME", kHostOnly,
      "act as the removal command NAME (see below)",
      [](CommandLine* line, const char* value) { line->tool = value; }},
+    // A source tree's ./quelldrop has no installed command beside the
+    // host it builds: it names itself, so --integrate hooks that one in.
+    {"tool-command", 0, "FILE", kHostOnly,
+     "with --tool: the command the file managers' hooks run",
+     [](CommandLine* line, const char* value) { line->toolCommand = value; }},
     {"integrate", 0, nullptr, kToolOnly,
      "add the action to Nautilus and Thunar for this user",
      [](CommandLine* line, const char*) { line->integrate = true; }},
@@ -141,6 +146,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line,
     line->program = LastPart(argc > 0 ? argv[0] : nullptr);
     return refuse("--tool=" + Printable(line->tool) + ": not a command name");
   }
+  if (!line->toolCommand.empty() && line->toolCommand.front() != '/')
+    return refuse("--tool-command=" + Printable(line->toolCommand) +
+                  ": not an absolute path");
   // An option that this form does not list is as unknown as any other.
   for (const auto& [row, text] : given)
     if (row->forms == kToolOnly && !tool)
@@ -199,7 +207,9 @@ std::string UsageText(const CommandLine& line) {
             "     standard error, with the reason where it is known)\n"
             "  2  the arguments were refused; nothing was removed\n"
             "  128+n  signal n (SIGINT, SIGTERM, SIGHUP) stopped the removal;\n"
-            "     what is still there is named as for 1\n";
+            "     what is still there is named as for 1\n"
+            "\nThe manual: man " + program +
+            " once installed; in a source tree, man -l docs/quelldrop.1\n";
   } else {
     text += "\nWith --tool=NAME the host is the command\n"
             "  NAME [OPTION]... [--] PATH...\n"

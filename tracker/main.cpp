@@ -90,10 +90,15 @@ int RunIntegration(const CommandLine& line) {
   IntegrationPlaces places;
   std::string command, error;
   if (!IntegrationPlaces::ForUser(&places, &error) ||
-      (!line.removeIntegration &&
+      (!line.removeIntegration && line.toolCommand.empty() &&
        !FindToolCommand(line.tool, &command, &error))) {
     Say(Printable(error));
     return 1;
+  }
+  if (!line.removeIntegration && !line.toolCommand.empty()) {
+    command = line.toolCommand;
+    std::printf("The hooks run %s, this source tree's command.\n",
+                Printable(command).c_str());
   }
   bool ok = true;
   for (const IntegrationStep& step :

@@ -7,6 +7,7 @@
 
 #include <Entry.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,10 +62,7 @@ status_t DirectoryHandle::OpenAt(const DirectoryHandle& parent,
   }
   // Asked of what was opened, so no swap after the check can slip
   // another mount in; the descriptor itself reads nothing yet.
-  if (IsMountRoot(fd.Get(), "", parent.Fd())) {
-    errno = EXDEV;
-    return B_CROSS_DEVICE_LINK;
-  }
+  if (IsMountRoot(fd.Get(), "", parent.Fd())) return B_CROSS_DEVICE_LINK;
   auto made = std::make_shared<DirectoryHandle>(std::move(fd));
   made->fOpenedIn.known =
       parent.GetNode(&made->fOpenedIn.device, &made->fOpenedIn.node) == B_OK;

@@ -44,8 +44,9 @@ class DirectoryHandle {
   // Opens the folder `name` inside `parent` without following a link:
   // a folder swapped for a symbolic link is refused, never entered. Nor
   // does it lead into another mount: a folder that is the root of one
-  // is refused with B_CROSS_DEVICE_LINK (errno EXDEV), whatever is
-  // mounted there, a bind mount of the same file system included.
+  // is refused with B_CROSS_DEVICE_LINK (errno is then no call's: only
+  // the kit refused), whatever is mounted there, a bind mount of the same
+  // file system included. openat itself never fails with EXDEV.
   static status_t OpenAt(const DirectoryHandle& parent, const char* name,
                          std::shared_ptr<DirectoryHandle>* handle);
   // Opens the folder a ref's entry lives in: the folder the ref holds,
