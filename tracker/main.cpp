@@ -11,6 +11,7 @@
 #include "RunRecord.h"
 #include "Selection.h"
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <Entry.h>
 #include <OS.h>
@@ -115,6 +116,7 @@ int RunIntegration(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  BPrivate::SetUpTranslations();
   CommandLine line;
   std::string error;
   bool parsed = ParseCommandLine(argc, argv, &line, &error);
