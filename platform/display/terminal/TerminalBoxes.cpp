@@ -3,6 +3,7 @@
 #include "display/terminal/TerminalScreen.h"
 #include "display/terminal/TerminalText.h"
 #include "display/Ellipsis.h"
+#include "support/Translation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,10 +102,11 @@ std::vector<std::string> LabelLines(const std::vector<std::string>& labels,
 // more than the rows.
 std::vector<std::string> TooSmall(int needColumns, int needRows, int columns,
                                   int rows) {
-  const std::string said =
-      "Terminal too small for the alert: make it " +
-      std::to_string(needColumns) + "x" + std::to_string(needRows) +
-      " or larger. Esc dismisses it.";
+  // TRANSLATORS: the terminal's columns and lines, as in 80x24.
+  const std::string said = Formatted(
+      _("Terminal too small for the alert: make it %dx%d or larger. Esc "
+        "dismisses it."),
+      needColumns, needRows);
   std::vector<std::string> lines = Wrap(said, std::max(columns, 1));
   const size_t most = static_cast<size_t>(std::max(rows, 1));
   if (lines.size() > most) {
@@ -305,6 +307,12 @@ AlertPicture AlertBox(const AlertModel& alert, int highlighted,
   std::vector<std::string> lines = Framed(icon + alert.title, body, inner);
   lines.insert(lines.end(), hints.begin(), hints.end());
   return AlertPicture{std::move(lines), true};
+}
+
+std::string StopHint(int columns) {
+  return TerminalScreen::kDimOn +
+         Shortened(" " + std::string(_("Esc stops")), columns) +
+         TerminalScreen::kDimOff;
 }
 
 // Plain ASCII: a terminal without arrow glyphs in its font still reads it.
