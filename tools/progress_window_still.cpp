@@ -8,11 +8,15 @@
 #include <AppDefs.h>
 #include <Message.h>
 #include <OS.h>
+#include <StopSignals.h>
 
 #include <unistd.h>
 
 int main(int argc, char** argv) {
   const char* name = argc > 1 ? argv[1] : "notes.txt";
+  // Stoppable as a real run is, so the window looks as it does then (the
+  // terminal says under it that Escape stops); nothing runs to stop.
+  stop_storage_on_signals({SIGINT});
   progressWin* window = new progressWin();
   window->Show();
 
