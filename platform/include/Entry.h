@@ -126,8 +126,8 @@ class BEntry : public BStatable {
   // remove a folder before closing its own iteration of it. An entry set
   // from a pinned ref whose name no longer holds the pinned node is left
   // alone: B_ENTRY_NOT_FOUND, and when another node stands there, the
-  // failure is noted as ESTALE. Once the storage kit's work was stopped
-  // (StopSignals.h), nothing is removed: B_CANCELED.
+  // entry is told as replaced. Once the storage kit's work was stopped
+  // (StopSignals.h), nothing is removed: B_CANCELED, told as stopped.
   status_t Remove();
   // True when the entry is the root of a mount (another file system, or
   // a bind mount of any folder or file), which no walk enters.
