@@ -48,7 +48,8 @@ static GList *qd_caja_file_items(CajaMenuProvider *provider,
   if (uris == NULL)
     return NULL;
   CajaMenuItem *item =
-      caja_menu_item_new(QD_ITEM_NAME, QD_ITEM_LABEL, QD_ITEM_TIP, QD_ITEM_ICON);
+      caja_menu_item_new(QD_ITEM_NAME, QD_TEXT(QD_ITEM_LABEL),
+                      QD_TEXT(QD_ITEM_TIP), QD_ITEM_ICON);
   qd_launch_on_activate(G_OBJECT(item), uris);
   g_strfreev(uris);
   return g_list_append(NULL, item);
@@ -61,6 +62,7 @@ static void qd_caja_menu_provider_init(CajaMenuProviderIface *iface) {
 static GType qd_caja_types[1];
 
 G_MODULE_EXPORT void caja_module_initialize(GTypeModule *module) {
+  qd_bind_texts();
   qd_caja_provider_register_type(module);
   qd_caja_types[0] = qd_caja_provider_get_type();
 }

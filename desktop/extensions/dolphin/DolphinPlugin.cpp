@@ -19,7 +19,9 @@ class QuelldropFileItemAction : public KAbstractFileItemActionPlugin {
 
  public:
   QuelldropFileItemAction(QObject* parent, const QVariantList&)
-      : KAbstractFileItemActionPlugin(parent) {}
+      : KAbstractFileItemActionPlugin(parent) {
+    qd_bind_texts();
+  }
 
   QList<QAction*> actions(const KFileItemListProperties& properties,
                           QWidget* parentWidget) override {
@@ -30,13 +32,13 @@ class QuelldropFileItemAction : public KAbstractFileItemActionPlugin {
     // The plugin is a child of the menu, and so is the action: both go
     // when the menu closes.
     auto* action = new QAction(QIcon::fromTheme(QStringLiteral(QD_ITEM_ICON)),
-                               QStringLiteral(QD_ITEM_LABEL), this);
-    action->setToolTip(QStringLiteral(QD_ITEM_TIP));
+                               QString::fromUtf8(QD_TEXT(QD_ITEM_LABEL)), this);
+    action->setToolTip(QString::fromUtf8(QD_TEXT(QD_ITEM_TIP)));
     connect(action, &QAction::triggered, this, [this, arguments] {
       // An argument vector, never a shell line: names stay whole.
       if (!QProcess::startDetached(QStringLiteral(QD_QUELLDROP), arguments))
-        Q_EMIT error(QStringLiteral("Quelldrop could not be started (%1).")
-                         .arg(QStringLiteral(QD_QUELLDROP)));
+        Q_EMIT error(QString::fromUtf8(QD_TEXT(N_("Quelldrop could not be started from %s.")))
+                         .replace(QStringLiteral("%s"), QStringLiteral(QD_QUELLDROP)));
     });
     return {action};
   }

@@ -45,7 +45,8 @@ static GList *qd_nautilus_file_items(NautilusMenuProvider *provider,
   if (uris == NULL)
     return NULL;
   NautilusMenuItem *item =
-      nautilus_menu_item_new(QD_ITEM_NAME, QD_ITEM_LABEL, QD_ITEM_TIP, QD_ITEM_ICON);
+      nautilus_menu_item_new(QD_ITEM_NAME, QD_TEXT(QD_ITEM_LABEL),
+                      QD_TEXT(QD_ITEM_TIP), QD_ITEM_ICON);
   qd_launch_on_activate(G_OBJECT(item), uris);
   g_strfreev(uris);
   return g_list_append(NULL, item);
@@ -58,6 +59,7 @@ static void qd_nautilus_menu_provider_init(NautilusMenuProviderInterface *iface)
 static GType qd_nautilus_types[1];
 
 G_MODULE_EXPORT void nautilus_module_initialize(GTypeModule *module) {
+  qd_bind_texts();
   qd_nautilus_provider_register_type(module);
   qd_nautilus_types[0] = qd_nautilus_provider_get_type();
 }

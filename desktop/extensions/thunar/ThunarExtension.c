@@ -41,7 +41,8 @@ static GList *qd_thunar_file_items(ThunarxMenuProvider *provider,
   if (uris == NULL)
     return NULL;
   ThunarxMenuItem *item =
-      thunarx_menu_item_new(QD_ITEM_NAME, QD_ITEM_LABEL, QD_ITEM_TIP, QD_ITEM_ICON);
+      thunarx_menu_item_new(QD_ITEM_NAME, QD_TEXT(QD_ITEM_LABEL),
+                      QD_TEXT(QD_ITEM_TIP), QD_ITEM_ICON);
   qd_launch_on_activate(G_OBJECT(item), uris);
   g_strfreev(uris);
   return g_list_append(NULL, item);
@@ -61,6 +62,7 @@ G_MODULE_EXPORT void thunar_extension_initialize(ThunarxProviderPlugin *plugin) 
               mismatch);
     return;
   }
+  qd_bind_texts();
   qd_thunar_provider_register_type(plugin);
   qd_thunar_types[0] = qd_thunar_provider_get_type();
 }
