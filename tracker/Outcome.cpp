@@ -1,6 +1,7 @@
 #include "Outcome.h"
 
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <Entry.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+using BPrivate::Formatted;
 using BPrivate::Printable;
 
 namespace {
@@ -99,7 +101,15 @@ Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
   for (const Selection::Selected& s : selection.Entries()) {
     struct stat st;
     Place place = Look(s.ref, &st);
-    if (place == Place::kGone) continue;
+    if (place == Place::kGone) {
+      // Its name is gone but the selected node, held since the
+      // selection, still has one elsewhere: it was moved, not removed.
+      if (s.ref.pinned_node_is_named())
+        named.push_back(Formatted(
+            _("%s: moved since it was selected; not removed"),
+            Printable(s.path)));
+      continue;
+    }
     std::string line = Printable(s.path);
     if (place == Place::kUnknown) {
       line += ": cannot tell whether it is gone";

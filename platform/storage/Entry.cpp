@@ -101,11 +101,18 @@ status_t BEntry::GetIdentity(BPrivate::PinnedNode* identity) const {
 
 status_t entry_ref::pin_node() {
   BEntry entry(this);
-  BPrivate::PinnedNode identity;
-  if (status_t status = entry.GetIdentity(&identity); status != B_OK)
-    return status;
-  fPin = identity;
+  if (entry.InitCheck() != B_OK) return entry.InitCheck();
+  BPrivate::PinnedNode pinned;
+  if (!BPrivate::HoldNodeAt(entry.fParent->Fd(), entry.fName, &pinned))
+    return BPrivate::status_for_last_errno();
+  fPin = std::move(pinned);
   return B_OK;
+}
+
+bool entry_ref::pinned_node_is_named() const {
+  struct stat st;
+  return fPin && fPin->hold &&
+         ::fstat(fPin->hold->Fd(), &st) == 0 && st.st_nlink > 0;
 }
 
 bool BEntry::Exists() const {
