@@ -10,6 +10,7 @@
 #include <OS.h>
 #include <StopSignals.h>
 
+#include <csignal>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
