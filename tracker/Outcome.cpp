@@ -86,6 +86,17 @@ std::string Why(const Selection::Selected& s, const RunRecord::Reason& why) {
   return what + Printable(blocker) + ": " + reason;
 }
 
+// Whether a selected folder stayed for its own removal alone, with
+// everything inside it gone: the permission bits let it go (else it was
+// refused before the question), but a rule they do not show (an
+// append-only folder above it, a security module) kept it.
+bool EmptiedButStayed(const struct stat& st, const RunRecord::Reason& why) {
+  return S_ISDIR(st.st_mode) && why.known && why.own &&
+         why.cause == RunRecord::Cause::kSystem &&
+         why.step == RunRecord::Step::kRemove && why.error != ENOTEMPTY &&
+         why.error != EEXIST;
+}
+
 std::string SignalName(int signal) {
   const char* name = sigabbrev_np(signal);
   return name != nullptr ? std::string("SIG") + name
@@ -114,10 +125,16 @@ Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
     if (place == Place::kUnknown) {
       line += ": cannot tell whether it is gone";
     } else {
-      line += ": not removed";
       RunRecord::Reason why = record.WhyStayed(st.st_dev, st.st_ino);
       // Never reached at all: its folder could not be opened.
       if (!why.known) why = record.WhyUnreachable(s.ref);
+      if (EmptiedButStayed(st, why)) {
+        named.push_back(Formatted(_("%s: not removed: its contents were "
+                                    "removed, the folder itself stays: %s"),
+                                  line, std::strerror(why.error)));
+        continue;
+      }
+      line += ": not removed";
       line += Why(s, why);
     }
     named.push_back(line);

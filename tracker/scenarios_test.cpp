@@ -88,6 +88,8 @@ struct Scenario {
   int signal = 0;
   // Run under this command (say, a lower open-file limit).
   std::vector<std::string> under = {};
+  // Done as root once an unprivileged scenario's tree became nobody's.
+  std::function<void(TempTree&)> afterChown = nullptr;
 };
 
 std::vector<Scenario> Scenarios();
@@ -135,6 +137,7 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
       }
       // The tree becomes nobody's, so nobody can work in it.
       EXPECT_EQ(RunChild({"/bin/chown", "-R", "-h", "65534:65534", tree.Root()}).status, 0);
+      if (s.afterChown) s.afterChown(tree);
       argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
               "--clear-groups", "--"};
     }
@@ -186,8 +189,8 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
 struct Lock {
   std::shared_ptr<std::unique_ptr<qdtest::Immutable>> held =
       std::make_shared<std::unique_ptr<qdtest::Immutable>>();
-  void Set(const std::string& path) const {
-    *held = std::make_unique<qdtest::Immutable>(path);
+  void Set(const std::string& path, bool appendOnly = false) const {
+    *held = std::make_unique<qdtest::Immutable>(path, appendOnly);
     if (!(*held)->Supported()) GTEST_SKIP() << qdtest::kImmutableUnsupported;
   }
   void Release() const { held->reset(); }
@@ -538,6 +541,83 @@ std::vector<Scenario> Scenarios() {
                       t.Path("elsewhere/target").c_str());
            },
        .says = {"target: moved since it was selected; not removed"}},
+      // Whether an entry itself may go is known before the question: a
+      // folder that could not would otherwise be emptied first.
+      {.what = "an entry of a folder the user may not change is refused",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("ro");
+             t.Folder("ro/w");
+             t.File("ro/w/inside");
+             t.File("free");
+             ::chmod(t.Path("ro").c_str(), 0555);
+           },
+       .selected = {"free", "ro/w"},
+       .status = 2,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("ro/w/inside"));
+             EXPECT_TRUE(t.Exists("free")) << "nothing at all is removed";
+           },
+       .unprivileged = true,
+       .says = {"{}/ro/w: cannot be removed: its folder may not be changed"},
+       .refused = true},
+      {.what = "another user's folder in a sticky folder is refused",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("shared");
+             t.Folder("shared/theirs");
+             t.File("shared/theirs/inside");
+           },
+       .selected = {"shared/theirs"},
+       .status = 2,
+       .check = [](TempTree& t) { EXPECT_TRUE(t.Exists("shared/theirs/inside")); },
+       .unprivileged = true,
+       .says = {"{}/shared/theirs: cannot be removed: it is another user's, in "
+                "a folder where only an entry's owner may remove it"},
+       .refused = true,
+       .afterChown =
+           [](TempTree& t) {
+             EXPECT_EQ(::lchown(t.Path("shared").c_str(), 0, 0), 0);
+             EXPECT_EQ(::lchown(t.Path("shared/theirs").c_str(), 0, 0), 0);
+             EXPECT_EQ(::chmod(t.Path("shared").c_str(), 01777), 0);
+           }},
+      {.what = "one's own folder in another user's sticky folder goes",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("shared");
+             t.Folder("shared/mine");
+             t.File("shared/mine/inside");
+           },
+       .selected = {"shared/mine"},
+       .status = 0,
+       .check = [](TempTree& t) { EXPECT_FALSE(t.Exists("shared/mine")); },
+       .unprivileged = true,
+       .afterChown =
+           [](TempTree& t) {
+             EXPECT_EQ(::lchown(t.Path("shared").c_str(), 0, 0), 0);
+             EXPECT_EQ(::chmod(t.Path("shared").c_str(), 01777), 0);
+           }},
+      // The permission bits do not show an append-only folder: the
+      // selected folder is emptied, and the outcome says so.
+      {.what = "a folder in an append-only folder is emptied and said to stay",
+       .setUp =
+           [lock](TempTree& t) {
+             t.Folder("ap");
+             t.Folder("ap/w");
+             t.File("ap/w/inside");
+             lock.Set(t.Path("ap"), true);
+           },
+       .selected = {"ap/w"},
+       .status = 1,
+       .check =
+           [lock](TempTree& t) {
+             EXPECT_TRUE(t.Exists("ap/w"));
+             EXPECT_FALSE(t.Exists("ap/w/inside"));
+             lock.Release();
+           },
+       .says = {"{}/ap/w: not removed: its contents were removed, the folder "
+                "itself stays: Operation not permitted"}},
       // Without birth times only a hold on the selected node keeps its
       // number from going to the new file.
       {.what = "removed and made anew while asked, where no birth times are kept",
