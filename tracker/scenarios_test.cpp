@@ -90,7 +90,16 @@ struct Scenario {
   std::vector<std::string> under = {};
   // Done as root once an unprivileged scenario's tree became nobody's.
   std::function<void(TempTree&)> afterChown = nullptr;
+  // Each never shown in what the run says.
+  std::vector<std::string> neverSays = {};
+  // The settings file's contents before the run ("" for an empty one).
+  std::string settings = "";
 };
+
+// The settings file's place in a scenario's tree, and the first-run
+// notice that its absence brings.
+constexpr char kSettings[] = "config/Kelvora.Quelldrop";
+constexpr char kFirstRun[] = "Looks like this is the first time";
 
 std::vector<Scenario> Scenarios();
 
@@ -128,7 +137,7 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
 
   int Run(const Scenario& s) {
     if (!tree.Exists("config")) tree.Folder("config");
-    tree.File("config/Kelvora.Quelldrop");  // not the first run
+    tree.File(kSettings, s.settings);  // not the first run
     std::vector<std::string> argv;
     if (s.unprivileged) {
       if (::geteuid() != 0) {
@@ -618,6 +627,62 @@ std::vector<Scenario> Scenarios() {
            },
        .says = {"{}/ap/w: not removed: its contents were removed, the folder "
                 "itself stays: Operation not permitted"}},
+      {.what = "the settings file itself goes, and is not made again",
+       .setUp = [](TempTree& t) { t.File("other"); },
+       .selected = {kSettings, "other"},
+       .status = 0,
+       .check =
+           [](TempTree& t) {
+             EXPECT_FALSE(t.Exists(kSettings)) << "written again at the end";
+             EXPECT_FALSE(t.Exists("other"));
+           }},
+      // A settings file that is there but cannot be read is no first run,
+      // and what it holds stays exactly as it was.
+      {.what = "a settings file its owner may not read is kept",
+       .setUp = [](TempTree& t) { t.File("f"); },
+       .selected = {"f"},
+       .status = 0,
+       .check =
+           [](TempTree& t) {
+             EXPECT_FALSE(t.Exists("f"));
+             struct stat st;
+             ASSERT_EQ(::stat(t.Path(kSettings).c_str(), &st), 0);
+             EXPECT_EQ(st.st_mode & 07777, 0200u);
+             ::chmod(t.Path(kSettings).c_str(), 0600);
+             EXPECT_EQ(t.Read(kSettings), "stored position");
+           },
+       .unprivileged = true,
+       .says = {"the settings file {}/config/Kelvora.Quelldrop cannot be read "
+                "(Permission denied); it is left as it is, and this run "
+                "neither uses nor saves settings"},
+       .afterChown =
+           [](TempTree& t) {
+             EXPECT_EQ(::chmod(t.Path(kSettings).c_str(), 0200), 0);
+           },
+       .neverSays = {kFirstRun},
+       .settings = "stored position"},
+      {.what = "a settings file that fails every open is kept",
+       .setUp =
+           [](TempTree& t) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+             GTEST_SKIP() << "a preloaded library cannot come before the "
+                             "sanitizer's runtime";
+#endif
+             t.File("f");
+           },
+       .selected = {"f"},
+       .status = 0,
+       .check =
+           [](TempTree& t) {
+             EXPECT_FALSE(t.Exists("f"));
+             EXPECT_EQ(t.Read(kSettings), "stored position");
+           },
+       .says = {"the settings file {}/config/Kelvora.Quelldrop cannot be read "
+                "(Input/output error)"},
+       .under = {"/usr/bin/env", "LD_PRELOAD=" QD_FAIL_OPEN_FILE,
+                 "QD_FAIL_OPEN=Kelvora.Quelldrop"},
+       .neverSays = {kFirstRun},
+       .settings = "stored position"},
       // Without birth times only a hold on the selected node keeps its
       // number from going to the new file.
       {.what = "removed and made anew while asked, where no birth times are kept",
@@ -691,6 +756,8 @@ TEST_P(ScenariosTest, LeavesWhatItShould) {
       line.replace(at, 2, tree.Root());
     EXPECT_NE(fText.find(line), std::string::npos) << line << "\n" << fText;
   }
+  for (const std::string& line : s.neverSays)
+    EXPECT_EQ(fText.find(line), std::string::npos) << line << "\n" << fText;
   s.check(tree);
 }
 
