@@ -11,7 +11,7 @@
 // to read opens read-only all the same, as a file whose every read fails
 // with the open's error (standard error says so once), and is never
 // opened for writing in this process (B_NOT_ALLOWED); one this process
-// opened and that is gone now is not made again (B_ENTRY_NOT_FOUND).
+// removed is not made again (B_ENTRY_NOT_FOUND).
 #pragma once
 
 #include <DataIO.h>

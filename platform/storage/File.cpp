@@ -50,10 +50,9 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
       return fStatus = status;
   }
   status_t status = Open(path, openMode, flags);
-  if (settings && status == B_OK)
-    BPrivate::Remember(*settings, BPrivate::SettingsMemory::kSeen);
-  else if (settings && (flags & O_ACCMODE) == O_RDONLY &&
-           status != B_ENTRY_NOT_FOUND)
+  if (settings) BPrivate::NoteSettingsLeaf(settings->leaf);
+  if (settings && status != B_OK && status != B_ENTRY_NOT_FOUND &&
+      (flags & O_ACCMODE) == O_RDONLY)
     status = KeepUnreadable(*settings, path, status);
   return fStatus = status;
 }
@@ -63,7 +62,7 @@ status_t BFile::MayWriteSettings(const BPrivate::SettingsFile& settings,
   switch (BPrivate::Remembered(settings)) {
     case BPrivate::SettingsMemory::kKept:
       return B_NOT_ALLOWED;
-    case BPrivate::SettingsMemory::kSeen: {
+    case BPrivate::SettingsMemory::kRemoved: {
       struct stat st;
       if (::lstat(path, &st) != 0 && errno == ENOENT) return B_ENTRY_NOT_FOUND;
       return B_OK;

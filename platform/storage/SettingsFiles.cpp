@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <map>
+#include <set>
 #include <mutex>
 #include <tuple>
 
@@ -16,7 +18,13 @@ struct Memory {
   dev_t device = 0;
   ino_t folder = 0;
   std::map<std::tuple<dev_t, ino_t, std::string>, SettingsMemory> files;
+  // The leaves of the settings files opened, for removals to look at.
+  std::set<std::string> leaves;
 };
+
+// Whether any settings file was opened: until then a removal costs one
+// load here.
+std::atomic<bool> gAnyLeaf{false};
 
 Memory& TheMemory() {
   static Memory* memory = new Memory;  // a window may write at exit
@@ -65,6 +73,28 @@ void Remember(const SettingsFile& file, SettingsMemory what) {
   SettingsMemory& slot = memory.files[{file.device, file.folder, file.leaf}];
   // Kept stays kept: what could not be read once is not written later.
   if (slot != SettingsMemory::kKept) slot = what;
+}
+
+void NoteSettingsLeaf(const std::string& leaf) {
+  Memory& memory = TheMemory();
+  std::lock_guard<std::mutex> hold(memory.lock);
+  memory.leaves.insert(leaf);
+  gAnyLeaf.store(true, std::memory_order_release);
+}
+
+void NoteRemovedIfSettings(int folder, const char* name) {
+  if (!gAnyLeaf.load(std::memory_order_acquire)) return;
+  Memory& memory = TheMemory();
+  {
+    std::lock_guard<std::mutex> hold(memory.lock);
+    if (!memory.folderKnown || memory.leaves.count(name) == 0) return;
+  }
+  struct stat st;
+  if (::fstat(folder, &st) != 0) return;
+  std::lock_guard<std::mutex> hold(memory.lock);
+  if (st.st_dev != memory.device || st.st_ino != memory.folder) return;
+  SettingsMemory& slot = memory.files[{st.st_dev, st.st_ino, name}];
+  if (slot != SettingsMemory::kKept) slot = SettingsMemory::kRemoved;
 }
 
 }  // namespace BPrivate

@@ -1,8 +1,7 @@
 // SettingsFiles: what this process learnt of the files directly inside
 // the settings folder (find_directory), which BFile holds to:
-// - a file found there and gone now was removed while the process ran
-//   (by the process itself, say, asked to remove it): making it again
-//   would undo that removal, so it is not made again;
+// - a file this process removed there (asked to remove it, say) is not
+//   made again: that would undo the removal;
 // - a file that is there but cannot be opened to read holds settings
 //   nobody can see: it is kept as it is, never erased nor replaced.
 // Only "not there" is a missing file; every other failure to open one
@@ -31,11 +30,19 @@ void NoteSettingsFolder(dev_t device, ino_t folder);
 std::optional<SettingsFile> SettingsFileAt(const char* path);
 
 enum class SettingsMemory {
-  kUnknown,  // not opened by this process yet
-  kSeen,     // opened (read or written) by this process
+  kUnknown,  // nothing learnt yet
+  kRemoved,  // removed by this process: not made again
   kKept,     // there, but could not be opened to read: never written
 };
 SettingsMemory Remembered(const SettingsFile& file);
+// Told by BFile of each settings file it opens, so that its removal is
+// noted.
+void NoteSettingsLeaf(const std::string& leaf);
 void Remember(const SettingsFile& file, SettingsMemory memory);
+
+// Told by a removal that went: `name` in the open folder `folder`. Costs
+// a string compare unless `name` is the leaf of a settings file opened
+// in this process.
+void NoteRemovedIfSettings(int folder, const char* name);
 
 }  // namespace BPrivate
