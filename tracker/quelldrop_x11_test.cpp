@@ -3,6 +3,7 @@
 // is held stopped, and the next run's window opening where it was left.
 #include "ChildProcess.h"
 #include "Immutable.h"
+#include "RemovalWatch.h"
 #include "TempTree.h"
 #include "Wait.h"
 #include "XvfbServer.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -353,6 +355,71 @@ TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {
       EXPECT_NE(alerts[0].find(part), std::string::npos) << alerts[0];
     for (const std::string& part : c.never)
       EXPECT_EQ(alerts[0].find(part), std::string::npos) << alerts[0];
+  }
+}
+
+// Escape in the progress window, and the window manager's close request
+// on it (Alt+F4, its menu), stop the removal as Ctrl-C does: nothing more
+// goes, what stayed is told, the status is 130. The window takes the
+// keyboard as it shows, so Escape reaches it without a click.
+TEST_F(QuelldropX11Test, EscapeOrCloseInTheProgressWindowStopsTheRemoval) {
+  tree.File("config/Kelvora.Quelldrop");  // not the first run
+  const auto closeRequest = [this](const std::string& id) {
+    ::Display* x = Probe().Connection();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(id);
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+    XSync(x, False);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> ask;
+    std::string folder;
+  } cases[] = {
+      {"Escape", [this](const std::string& id) {
+         Xdotool({"key", "--window", id, "Escape"});
+       }, "e"},
+      {"the close request", closeRequest, "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.Wide(c.folder, 100, 1000);
+    Start({tree.Path(c.folder)});
+    std::string question = NextWindow();
+    ASSERT_FALSE(question.empty()) << "no confirmation";
+    qdtest::RemovalWatch watched;
+    watched.Watch(tree.Path(c.folder));
+    // Sent again until the question goes, as AnswerEveryAlert does.
+    EXPECT_TRUE(qdtest::WaitUntil(
+        [&] {
+          if (!Probe().IsMapped(std::stoul(question))) return true;
+          Xdotool({"key", "--window", question, "r"});
+          return false;
+        },
+        "the question answered"));
+    // Asked while the run is held once the walk has begun: it cannot end
+    // before the display thread has read the request.
+    ASSERT_TRUE(watched.FirstRemoval());
+    ASSERT_NO_FATAL_FAILURE(Hold(true));
+    std::string progress = NextWindow();
+    ASSERT_FALSE(progress.empty()) << "no progress window";
+    c.ask(progress);
+    Hold(false);
+    const std::vector<std::string> alerts = AnswerEveryAlert();
+    EXPECT_EQ(Finish(), 130);
+    EXPECT_GT(tree.Count(c.folder), 1000) << "the removal went on";
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(tree.Path(c.folder) + ": not removed"),
+              std::string::npos)
+        << alerts[0];
+    EXPECT_TRUE(qdtest::WaitUntil([&] { return VisibleWindows().empty(); },
+                                  "the run's windows gone"));
   }
 }
 

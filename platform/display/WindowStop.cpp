@@ -1,0 +1,11 @@
+#include "display/WindowStop.h"
+
+#include "kernel/FatalSignals.h"
+
+#include <csignal>
+
+namespace BPrivate {
+
+bool StopFromWindow() { return FatalSignals::StopAsIf(SIGINT); }
+
+}  // namespace BPrivate
