@@ -8,4 +8,6 @@ namespace BPrivate {
 
 bool StopFromWindow() { return FatalSignals::StopAsIf(SIGINT); }
 
+bool CanStopFromWindow() { return FatalSignals::CanStopAsIf(SIGINT); }
+
 }  // namespace BPrivate

@@ -16,4 +16,8 @@ namespace BPrivate {
 // waits for its answer (it takes Escape and the close request itself).
 bool StopFromWindow();
 
+// Whether StopFromWindow would stop the work now (an alert aside): for a
+// display that tells the person of the key only while it works.
+bool CanStopFromWindow();
+
 }  // namespace BPrivate

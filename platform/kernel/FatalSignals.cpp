@@ -99,6 +99,11 @@ bool FatalSignals::StopAsIf(int signal) {
   return true;
 }
 
+bool FatalSignals::CanStopAsIf(int signal) {
+  return signal > 0 && signal < NSIG && gState.stop.load() != nullptr &&
+         gState.stops[signal].load() && !gState.stopped.load();
+}
+
 void FatalSignals::BlockStops() {
   sigset_t stops;
   sigemptyset(&stops);

@@ -35,6 +35,9 @@ class FatalSignals {
   // StopOn names `signal`, a stop came already, or an EndingAtOnce lives
   // (an alert takes its own keys then). Never ends the process.
   static bool StopAsIf(int signal);
+  // Whether StopAsIf(signal) would stop now, leaving an EndingAtOnce
+  // aside: for a display that says the key is there only while it is.
+  static bool CanStopAsIf(int signal);
 
   // Blocks the StopOn signals in the calling thread. Every thread the kits
   // start calls it first, so that a stop is taken by a thread of the

@@ -102,9 +102,14 @@ TEST(FatalSignalsTest, EndsAsTheSignalWouldAfterGivingBack) {
        {128 + SIGTERM, true}},
       {"a stop asked from a window stops, and the process goes on", [] {
          FatalSignals::SetGiveBack(GiveBack);
+         const bool before = FatalSignals::CanStopAsIf(SIGINT);
          FatalSignals::StopOn({SIGINT}, Stop);
+         const bool could = FatalSignals::CanStopAsIf(SIGINT);
          const bool stopped = FatalSignals::StopAsIf(SIGINT);
-         ::_exit(stopped && gStoppedBy == SIGINT ? 0 : 1);
+         ::_exit(!before && could && stopped && gStoppedBy == SIGINT &&
+                         !FatalSignals::CanStopAsIf(SIGINT)
+                     ? 0
+                     : 1);
        },
        {0, false}},
       {"a signal after it is a second one", [] {
