@@ -394,6 +394,8 @@ TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
   EXPECT_NE(screen.find("notes\uFFFD[2J.txt"), std::string::npos);
   EXPECT_NE(screen.find("\u2588"), std::string::npos);  // filled cells
   EXPECT_NE(screen.find("\u2591"), std::string::npos);  // empty cells
+  // Nothing set Escape to stop the work: no line offers it.
+  EXPECT_EQ(screen.find("Esc stops"), std::string::npos);
 
   const size_t before = screen.size();
   winsize narrow{};
