@@ -32,6 +32,10 @@ ARMS = {
 EIGHTHS = {"\u2588": 8, "\u2589": 7, "\u258A": 6, "\u258B": 5, "\u258C": 4,
            "\u258D": 3, "\u258E": 2, "\u258F": 1}
 SHADE = "\u2591"
+# The SGR codes the display writes: which style each sets, and to what.
+STYLES = {"7": ("reverse", True), "27": ("reverse", False),
+          "2": ("dim", True), "22": ("dim", False),
+          "4": ("underline", True), "24": ("underline", False)}
 
 
 def width(ch):
@@ -44,7 +48,7 @@ def parse(text, columns, rows):
     """The screen as rows of cells: (character, reverse, dim, underline)."""
     screen = [[(" ", False, False, False)] * columns for _ in range(rows)]
     for y, line in enumerate(text.split("\n")[:rows]):
-        reverse = dim = underline = False
+        style = {"reverse": False, "dim": False, "underline": False}
         x = 0
         for piece in re.split(r"(\x1b\[[0-9;:]*m)", line):
             match = re.fullmatch(r"\x1b\[([0-9;:]*)m", piece)
@@ -52,19 +56,11 @@ def parse(text, columns, rows):
                 for code in (match.group(1) or "0").split(";"):
                     code = code.split(":")[0] or "0"
                     if code == "0":
-                        reverse = dim = underline = False
-                    elif code == "7":
-                        reverse = True
-                    elif code == "27":
-                        reverse = False
-                    elif code == "2":
-                        dim = True
-                    elif code == "22":
-                        dim = False
-                    elif code == "4":
-                        underline = True
-                    elif code == "24":
-                        underline = False
+                        style = {"reverse": False, "dim": False,
+                                 "underline": False}
+                    elif code in STYLES:
+                        name, on = STYLES[code]
+                        style[name] = on
                 continue
             for ch in piece:
                 w = width(ch)
@@ -74,9 +70,10 @@ def parse(text, columns, rows):
                     continue
                 if x + w > columns:
                     break
-                screen[y][x] = (ch, reverse, dim, underline)
+                cell = (style["reverse"], style["dim"], style["underline"])
+                screen[y][x] = (ch,) + cell
                 if w == 2:
-                    screen[y][x + 1] = ("", reverse, dim, underline)
+                    screen[y][x + 1] = ("",) + cell
                 x += w
     return screen
 
