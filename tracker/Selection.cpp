@@ -46,20 +46,26 @@ std::string WhyRefused(path_refusal why, status_t status) {
 
 }  // namespace
 
-bool Selection::Add(const std::string& path, std::string* error) {
-  auto refuse = [&](const std::string& why) {
+bool Selection::Add(const std::string& path, std::string* error,
+                    Refused* refused) {
+  auto refuse = [&](const std::string& why, Refused kind = Refused::kOther) {
     *error = Printable(path) + ": " + why;
+    if (refused != nullptr) *refused = kind;
     return false;
   };
   entry_ref ref;
   path_refusal why = path_refusal::kNone;
   if (status_t status = get_ref_for_path(path.c_str(), &ref, &why);
       status != B_OK)
-    return refuse(WhyRefused(why, status));
+    return refuse(WhyRefused(why, status),
+                  status == B_ENTRY_NOT_FOUND && (why == path_refusal::kNone ||
+                                                  why == path_refusal::kFileSystem)
+                      ? Refused::kMissing
+                      : Refused::kOther);
   // Whatever is mounted there is another file system's, not the
   // selection's; its mount point cannot go either while it is mounted.
   if (BEntry(&ref).IsMountRoot())
-    return refuse("a file system is mounted there");
+    return refuse("a file system is mounted there", Refused::kMountPoint);
   // What is removed is this very entry: another put in its place while
   // the question is up is left alone.
   if (status_t status = ref.pin_node(); status != B_OK)
