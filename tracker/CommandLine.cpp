@@ -2,6 +2,7 @@
 
 #include "AddOnImage.h"
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <getopt.h>
 
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <utility>
 
+using BPrivate::Formatted;
 using BPrivate::Printable;
 
 namespace {
@@ -124,17 +126,19 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line,
       continue;
     }
     if (got == '?')
-      return refuse(shown +
-                    ": unknown option (a PATH that starts with - goes after "
-                    "--; --help for usage)");
-    if (got == ':') return refuse(shown + ": the option needs a value");
+      return refuse(Formatted(_("%s: unknown option (a PATH that starts "
+                                "with - goes after --; --help for usage)"),
+                              shown));
+    if (got == ':')
+      return refuse(Formatted(_("%s: the option needs a value"), shown));
     const Option* row = nullptr;
     for (const Option& o : kOptions)
       if (got == CodeOf(o)) row = &o;
-    if (row == nullptr) return refuse(shown + ": unknown option");
+    if (row == nullptr)
+      return refuse(Formatted(_("%s: unknown option"), shown));
     for (const auto& [earlier, text] : given)
       if (earlier == row && row->valueName != nullptr)
-        return refuse(shown + ": given twice");
+        return refuse(Formatted(_("%s: given twice"), shown));
     given.emplace_back(row, shown);
     row->apply(line, optarg);
     if (!line->tool.empty()) line->program = line->tool;
@@ -144,7 +148,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line,
   bool tool = !line->tool.empty();
   if (tool && line->tool.find('/') != std::string::npos) {
     line->program = LastPart(argc > 0 ? argv[0] : nullptr);
-    return refuse("--tool=" + Printable(line->tool) + ": not a command name");
+    return refuse(Formatted(_("--tool=%s: not a command name"),
+                            Printable(line->tool)));
   }
   if (!line->toolCommand.empty() && line->toolCommand.front() != '/')
     return refuse("--tool-command=" + Printable(line->toolCommand) +
@@ -152,20 +157,20 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line,
   // An option that this form does not list is as unknown as any other.
   for (const auto& [row, text] : given)
     if (row->forms == kToolOnly && !tool)
-      return refuse(text + ": unknown option (--help for usage)");
+      return refuse(Formatted(_("%s: unknown option (--help for usage)"), text));
   if (line->help || line->version) return true;
   if (operands.empty())
-    return refuse(tool ? "the add-on is missing" : "no ADD-ON given");
+    return refuse(tool ? _("the add-on is missing") : _("no ADD-ON given"));
   line->addOn = operands.front();
   line->paths.assign(std::next(operands.begin()), operands.end());
   if (line->removeIntegration && !line->integrate)
-    return refuse("--remove goes with --integrate (--help for usage)");
+    return refuse(_("--remove goes with --integrate (--help for usage)"));
   if (line->integrate && !line->paths.empty())
-    return refuse("--integrate takes no PATH; nothing was removed");
+    return refuse(_("--integrate takes no PATH; nothing was removed"));
   if (line->integrate) return true;
   if (tool && line->paths.empty()) {
     line->noPath = true;
-    return refuse("no PATH given (--help for usage)");
+    return refuse(_("no PATH given (--help for usage)"));
   }
   return true;
 }

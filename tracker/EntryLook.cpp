@@ -80,6 +80,13 @@ void CountBeneath(int dir, EntryLook::Count* count) {
 }  // namespace
 
 EntryLook::Seen DiskLook::Look(const entry_ref& ref) const {
+  Seen seen = LookAt(ref);
+  if (seen.place == Place::kGone && ref.pinned_node_is_named())
+    seen.place = Place::kMoved;
+  return seen;
+}
+
+EntryLook::Seen DiskLook::LookAt(const entry_ref& ref) const {
   BEntry entry;
   status_t status = entry.SetTo(&ref, false);
   // A folder that is gone, or that is no longer the one the ref was made

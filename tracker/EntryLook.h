@@ -8,7 +8,9 @@
 #include <sys/types.h>
 
 struct EntryLook {
-  enum class Place { kGone, kThere, kUnknown };
+  // kMoved: gone from its name, while the node selected (held since the
+  // selection) still has a name elsewhere.
+  enum class Place { kGone, kThere, kMoved, kUnknown };
   struct Seen {
     Place place = Place::kUnknown;
     dev_t device = 0;  // of the entry there, for kThere
@@ -35,4 +37,7 @@ class DiskLook final : public EntryLook {
  public:
   Seen Look(const entry_ref& ref) const override;
   Count CountAt(const entry_ref& ref) const override;
+
+ private:
+  Seen LookAt(const entry_ref& ref) const;
 };

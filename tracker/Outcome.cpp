@@ -1,10 +1,12 @@
 #include "Outcome.h"
 
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <cerrno>
 #include <cstring>
 
+using BPrivate::Formatted;
 using BPrivate::Printable;
 
 namespace {
@@ -122,6 +124,14 @@ Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
     Stayed stayed;
     stayed.path = s.path;
     stayed.name = s.ref.name;
+    if (seen.place == EntryLook::Place::kMoved) {
+      stayed.why = StayedFor::kMoved;
+      outcome.stayed.push_back(std::move(stayed));
+      named.push_back(Formatted(
+          _("%s: moved since it was selected; not removed"),
+          Printable(s.path)));
+      continue;
+    }
     std::string line = Printable(s.path);
     if (seen.place == EntryLook::Place::kUnknown) {
       stayed.why = StayedFor::kCannotTell;

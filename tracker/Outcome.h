@@ -24,6 +24,7 @@ enum class Ending {
 // Why a selected entry is still there, as a person is told it.
 enum class StayedFor {
   kReplaced,        // changed since it was selected
+  kMoved,           // moved away since it was selected
   kMountPoint,      // a file system is mounted there or inside
   kStopped,         // the removal stopped before it
   kNotAllowed,      // EACCES on a removal: the folder may not be changed

@@ -3,10 +3,13 @@
 
 #include "display/DisplayObserver.h"
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <Alert.h>
 
-#include <clocale>
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstring>
 #include <map>
 #include <utility>
@@ -15,25 +18,20 @@ using BPrivate::Printable;
 
 namespace {
 
+using BPrivate::Formatted;
+
 constexpr size_t kMostNames = 10;
 
-// The singular or plural form of a text for `count` things.
-std::string Plural(const char* one, const char* many, int64 count) {
-  return count == 1 ? one : many;
-}
-
-// `text` with its one "%s" replaced by `value`.
-std::string With(const std::string& text, const std::string& value) {
-  const size_t at = text.find("%s");
-  if (at == std::string::npos) return text;
-  return text.substr(0, at) + value + text.substr(at + 2);
-}
-
-// Digits grouped in threes as the locale separates them ("23,539").
+// Digits grouped in threes ("23,539"), with the separator of the
+// language's own conventions (LC_NUMERIC stays C for the kits' sake).
 std::string Number(int64 count) {
   const std::string digits = std::to_string(count);
-  const char* separator = std::localeconv()->thousands_sep;
-  if (separator == nullptr || *separator == '\0') separator = ",";
+  std::string separator = ",";
+  if (locale_t own = ::newlocale(LC_NUMERIC_MASK, "", nullptr)) {
+    const char* local = ::nl_langinfo_l(THOUSEP, own);
+    if (local != nullptr && *local != '\0') separator = local;
+    ::freelocale(own);
+  }
   std::string grouped;
   for (size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-')
@@ -44,71 +42,51 @@ std::string Number(int64 count) {
 }
 
 std::string Quoted(const std::string& name) {
-  return "\u201c" + Printable(name) + "\u201d";
+  return Formatted(_("\u201c%s\u201d"), Printable(name));
 }
 
-std::string Entries(int64 count) {
-  return With(Plural("%s entry", "%s entries", count), Number(count));
-}
-
-std::string Stay(const EntryLook::Count& stays) {
-  if (!stays.whole)
-    return With("at least %s stay", Number(stays.entries));
-  return With(Plural("%s stays", "%s stay", stays.entries),
-              Number(stays.entries));
-}
-
-// The heading over the names that stayed for `why`, for `count` names.
-std::string Heading(StayedFor why, int error, size_t count) {
+// The heading over the names that stayed for `why`: a label that reads
+// the same for one name or many.
+std::string Heading(StayedFor why, int error) {
   switch (why) {
     case StayedFor::kReplaced:
-      return Plural("This changed after you selected it, so it was left alone:",
-                    "These changed after you selected them, so they were "
-                    "left alone:", count);
+      return _("Changed after it was selected, so left alone:");
+    case StayedFor::kMoved:
+      return _("Moved after it was selected, so left alone:");
     case StayedFor::kMountPoint:
-      return Plural("A file system is mounted inside this, so it stays:",
-                    "A file system is mounted inside these, so they stay:",
-                    count);
+      return _("Another file system is mounted inside, so it stays:");
     case StayedFor::kStopped:
-      return Plural("The removal stopped before this was removed:",
-                    "The removal stopped before these were removed:", count);
+      return _("Not reached before the removal stopped:");
     case StayedFor::kNotAllowed:
-      return Plural("You are not allowed to remove this:",
-                    "You are not allowed to remove these:", count);
+      return _("You are not allowed to remove:");
     case StayedFor::kProtected:
-      return Plural("This is protected against removal:",
-                    "These are protected against removal:", count);
+      return _("Protected against removal:");
     case StayedFor::kCannotOpen:
-      return Plural("You are not allowed to look inside this:",
-                    "You are not allowed to look inside these:", count);
+      return _("You are not allowed to look inside:");
     case StayedFor::kTooManyOpen:
-      return Plural("Too many files were open at once to finish this:",
-                    "Too many files were open at once to finish these:",
-                    count);
+      return _("Not finished, as too many files were open at once:");
     case StayedFor::kAddedMeanwhile:
-      return Plural("Something new was put inside this meanwhile:",
-                    "Something new was put inside these meanwhile:", count);
+      return _("Something new was put inside meanwhile:");
     case StayedFor::kReadOnly:
-      return Plural("This is on a disk that cannot be changed:",
-                    "These are on a disk that cannot be changed:", count);
+      return _("On a disk that cannot be changed:");
     case StayedFor::kError:
       // Nothing better says it than the system's own words.
-      return With(Plural("This could not be removed (%s):",
-                         "These could not be removed (%s):", count),
-                  std::strerror(error));
+      return Formatted(_("Could not be removed (%s):"), std::strerror(error));
     case StayedFor::kUnknown:
-      return Plural("This is still there:", "These are still there:", count);
+      return _("Still there:");
     case StayedFor::kCannotTell:
-      return Plural("Quelldrop cannot tell whether this is gone:",
-                    "Quelldrop cannot tell whether these are gone:", count);
+      return _("Could not be checked:");
   }
   return {};
 }
 
 // A folder of which some entries went: its name and the counts.
 std::string PartlyLine(const Stayed& s) {
-  return Quoted(s.name) + " \u2014 " +
-         With("%s went, ", Entries(s.went)) + Stay(s.stays);
+  return Formatted(s.stays.whole
+                       ? _("%1$s \u2014 removed: %2$s, still there: %3$s")
+                       : _("%1$s \u2014 removed: %2$s, still there: at least "
+                           "%3$s"),
+                   Quoted(s.name), Number(s.went), Number(s.stays.entries));
 }
 
 std::string FirstLine(const Outcome& outcome, bool outOfMemory) {
@@ -118,36 +96,38 @@ std::string FirstLine(const Outcome& outcome, bool outOfMemory) {
     stay += s.stays.entries;
     whole = whole && s.stays.whole;
   }
-  if (outOfMemory)
-    return "The removal stopped: there was not enough memory.";
+  if (outOfMemory) return _("The removal stopped: there was not enough memory.");
   if (outcome.ending == Ending::kStopped) {
     if (outcome.stayed.empty())
-      return "The removal was stopped too late: everything selected is gone.";
+      return _("The removal was stopped too late: everything selected is gone.");
     if (outcome.went == 0)
-      return "The removal was stopped before anything was removed.";
-    return With("The removal was stopped: %s went, ", Entries(outcome.went)) +
-           Stay({stay, whole}) + ".";
+      return _("The removal was stopped before anything was removed.");
+    return Formatted(whole ? _("The removal was stopped: %1$s removed, %2$s "
+                               "still there.")
+                           : _("The removal was stopped: %1$s removed, at "
+                               "least %2$s still there."),
+                     Number(outcome.went), Number(stay));
   }
-  if (outcome.went == 0) return "Nothing was removed.";
+  if (outcome.went == 0) return _("Nothing was removed.");
   if (outcome.selected == 1)
-    return With("%s was only partly removed.",
-                Quoted(outcome.stayed.front().name));
+    return Formatted(_("%s was only partly removed."),
+                     Quoted(outcome.stayed.front().name));
   if (outcome.gone == 0)
-    return With(Plural("The selected item could not be removed entirely.",
-                       "None of the %s selected items could be removed "
-                       "entirely.", static_cast<int64>(outcome.selected)),
-                Number(static_cast<int64>(outcome.selected)));
-  return With(With(Plural("%s of %s selected items was removed.",
-                          "%s of %s selected items were removed.",
-                          static_cast<int64>(outcome.gone)),
-                   Number(static_cast<int64>(outcome.gone))),
-              Number(static_cast<int64>(outcome.selected)));
+    return _("None of the selected items could be removed entirely.");
+  const auto gone = static_cast<unsigned long>(outcome.gone);
+  return Formatted(ngettext("%1$s of %2$s selected items was removed.",
+                            "%1$s of %2$s selected items were removed.", gone),
+                   Number(static_cast<int64>(outcome.gone)),
+                   Number(static_cast<int64>(outcome.selected)));
 }
+
+using Group = std::pair<std::string, std::vector<std::string>>;
 
 // Each group's heading and lines, in the order the groups are listed,
 // at most kMostNames names in all, then how many more.
-std::string Groups(const std::vector<std::pair<std::string, std::vector<std::string>>>& groups,
-                   size_t total) {
+std::string Groups(const std::vector<Group>& groups) {
+  size_t total = 0;
+  for (const Group& group : groups) total += group.second.size();
   std::string text;
   size_t shown = 0;
   for (const auto& [heading, names] : groups) {
@@ -160,9 +140,8 @@ std::string Groups(const std::vector<std::pair<std::string, std::vector<std::str
     }
   }
   if (total > shown)
-    text += "\n\n" + With(Plural("\u2026and %s more.", "\u2026and %s more.",
-                                 static_cast<int64>(total - shown)),
-                          Number(static_cast<int64>(total - shown)));
+    text += "\n\n" + Formatted(_("\u2026and %s more."),
+                                Number(static_cast<int64>(total - shown)));
   return text;
 }
 
@@ -186,18 +165,12 @@ std::string OutcomeText(const Outcome& outcome, bool outOfMemory) {
     byWhy[{s.why, s.why == StayedFor::kError ? s.error : 0}].push_back(
         Quoted(s.inside.empty() ? s.name : s.inside));
   }
-  std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+  std::vector<Group> groups;
   for (auto& [why, names] : byWhy)
-    groups.emplace_back(Heading(why.first, why.second, names.size()),
-                        std::move(names));
-  if (!partly.empty()) {
-    const int64 n = static_cast<int64>(partly.size());
-    groups.emplace_back(Plural("Only partly removed:", "Only partly removed:", n),
-                        std::move(partly));
-  }
-  size_t total = 0;
-  for (const auto& group : groups) total += group.second.size();
-  return FirstLine(outcome, outOfMemory) + Groups(groups, total);
+    groups.emplace_back(Heading(why.first, why.second), std::move(names));
+  if (!partly.empty())
+    groups.emplace_back(_("Only partly removed:"), std::move(partly));
+  return FirstLine(outcome, outOfMemory) + Groups(groups);
 }
 
 std::string RefusalText(const std::vector<Refusal>& refusals) {
@@ -208,39 +181,23 @@ std::string RefusalText(const std::vector<Refusal>& refusals) {
                                  ? Quoted(r.path) + ": " + r.why
                                  : Quoted(r.path));
   if (byKind.count(Kind::kNothingSelected))
-    return "Nothing was selected, so nothing was removed.";
+    return _("Nothing was selected, so nothing was removed.");
   if (byKind.count(Kind::kStartedWrongly))
-    return "Quelldrop was started in a way it cannot follow, so nothing "
-           "was removed.";
-  std::string text = "Nothing was removed.";
-  if (byKind.count(Kind::kInTrash)) {
-    text += "\n\nItems in the Trash are removed with Empty Trash.";
-    byKind.erase(Kind::kInTrash);
-  }
-  std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    return _("Quelldrop was started in a way it cannot follow, so nothing "
+             "was removed.");
+  std::string text = _("Nothing was removed.");
+  if (byKind.erase(Kind::kInTrash) != 0)
+    text += std::string("\n\n") +
+            _("Items in the Trash are removed with Empty Trash.");
+  std::vector<Group> groups;
   for (auto& [kind, names] : byKind) {
-    const int64 n = static_cast<int64>(names.size());
-    std::string heading;
-    switch (kind) {
-      case Kind::kMissing:
-        heading = Plural("This does not exist:", "These do not exist:", n);
-        break;
-      case Kind::kMountPoint:
-        heading = Plural("A file system is mounted here, so it cannot be "
-                         "removed:",
-                         "A file system is mounted on each of these, so they "
-                         "cannot be removed:", n);
-        break;
-      default:
-        heading = Plural("This cannot be removed:",
-                         "These cannot be removed:", n);
-        break;
-    }
+    const char* heading = kind == Kind::kMissing ? _("Not found:")
+                          : kind == Kind::kMountPoint
+                              ? _("A file system is mounted there:")
+                              : _("Cannot be removed:");
     groups.emplace_back(heading, std::move(names));
   }
-  size_t total = 0;
-  for (const auto& group : groups) total += group.second.size();
-  return text + Groups(groups, total);
+  return text + Groups(groups);
 }
 
 void ShowOnX11(const std::string& text, bool refused) {

@@ -41,7 +41,7 @@ TEST(OutcomeAlertTest, FirstLineThenWhatStayedGroupedByWhy) {
   } cases[] = {
       {"nothing went",
        Ended(Ending::kStayed, 1, 0, {Item("ro.txt", StayedFor::kNotAllowed)}),
-       "Nothing was removed.\n\nYou are not allowed to remove this:\n"
+       "Nothing was removed.\n\nYou are not allowed to remove:\n"
        "\u201cro.txt\u201d"},
       {"some of several went; two reasons",
        Ended(Ending::kStayed, 5, 40,
@@ -49,33 +49,33 @@ TEST(OutcomeAlertTest, FirstLineThenWhatStayedGroupedByWhy) {
               Item("a", StayedFor::kReplaced),
               Item("b", StayedFor::kReplaced)}),
        "2 of 5 selected items were removed.\n\n"
-       "These changed after you selected them, so they were left alone:\n"
+       "Changed after it was selected, so left alone:\n"
        "\u201ca\u201d\n\u201cb\u201d\n\n"
-       "This is protected against removal:\n"
+       "Protected against removal:\n"
        "\u201c2024/locked.txt\u201d\n\n"
        "Only partly removed:\n"
-       "\u201c2024\u201d \u2014 30 entries went, 12 stay"},
+       "\u201c2024\u201d \u2014 removed: 30, still there: 12"},
       {"one folder partly removed",
        Ended(Ending::kStayed, 1, 1,
              {Item("F", StayedFor::kMountPoint, 1, 3, "F/mnt")}),
        "\u201cF\u201d was only partly removed.\n\n"
-       "A file system is mounted inside this, so it stays:\n"
+       "Another file system is mounted inside, so it stays:\n"
        "\u201cF/mnt\u201d\n\n"
        "Only partly removed:\n"
-       "\u201cF\u201d \u2014 1 entry went, 3 stay"},
+       "\u201cF\u201d \u2014 removed: 1, still there: 3"},
       {"stopped part way, counts grouped",
        Ended(Ending::kStopped, 2, 23539,
              {Item("tree80", StayedFor::kStopped, 23539, 36469),
               Item("later", StayedFor::kStopped)}),
-       "The removal was stopped: 23,539 entries went, 36,470 stay.\n\n"
-       "The removal stopped before this was removed:\n"
+       "The removal was stopped: 23,539 removed, 36,470 still there.\n\n"
+       "Not reached before the removal stopped:\n"
        "\u201clater\u201d\n\n"
        "Only partly removed:\n"
-       "\u201ctree80\u201d \u2014 23,539 entries went, 36,469 stay"},
+       "\u201ctree80\u201d \u2014 removed: 23,539, still there: 36,469"},
       {"stopped before anything went",
        Ended(Ending::kStopped, 1, 0, {Item("x", StayedFor::kStopped)}),
        "The removal was stopped before anything was removed.\n\n"
-       "The removal stopped before this was removed:\n\u201cx\u201d"},
+       "Not reached before the removal stopped:\n\u201cx\u201d"},
       {"errno words only where nothing better says it",
        Ended(Ending::kStayed, 1, 0, [] {
          Stayed s = Item("n", StayedFor::kError);
@@ -83,7 +83,7 @@ TEST(OutcomeAlertTest, FirstLineThenWhatStayedGroupedByWhy) {
          return std::vector<Stayed>{s};
        }()),
        "Nothing was removed.\n\n"
-       "This could not be removed (Input/output error):\n\u201cn\u201d"},
+       "Could not be removed (Input/output error):\n\u201cn\u201d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,7 +111,7 @@ TEST(OutcomeAlertTest, RefusalNamesEveryPathInAPersonsWords) {
        "Nothing was selected, so nothing was removed."},
       {{{Kind::kMissing, "/a", ""}, {Kind::kMissing, "/b", ""},
         {Kind::kMissing, "/c", ""}},
-       "Nothing was removed.\n\nThese do not exist:\n"
+       "Nothing was removed.\n\nNot found:\n"
        "\u201c/a\u201d\n\u201c/b\u201d\n\u201c/c\u201d"},
       {{{Kind::kInTrash, "trash:///x", ""}},
        "Nothing was removed.\n\n"
@@ -119,9 +119,9 @@ TEST(OutcomeAlertTest, RefusalNamesEveryPathInAPersonsWords) {
       {{{Kind::kMountPoint, "/m", ""},
         {Kind::kOtherPath, "/", "the root folder cannot be removed"}},
        "Nothing was removed.\n\n"
-       "A file system is mounted here, so it cannot be removed:\n"
+       "A file system is mounted there:\n"
        "\u201c/m\u201d\n\n"
-       "This cannot be removed:\n"
+       "Cannot be removed:\n"
        "\u201c/\u201d: the root folder cannot be removed"},
   };
   for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 #include "Selection.h"
 #include "display/DisplayObserver.h"
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <Entry.h>
 #include <OS.h>
@@ -160,6 +161,7 @@ int RunIntegration(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  BPrivate::SetUpTranslations();
   CommandLine line;
   std::string error;
   bool parsed = ParseCommandLine(argc, argv, &line, &error);
@@ -212,6 +214,17 @@ int main(int argc, char** argv) {
   AddOnImage addOn;
   if (!addOn.Load(line.addOn, &error))
     return Refuse(line, error, Refusal::Kind::kStartedWrongly);
+
+  // Nobody could answer the question, so nothing would be removed: the
+  // add-on is not called at all, and its first-run notice is not used up
+  // unseen (nor its settings file made). One line says so, after the
+  // display's own one when a named display could not be opened.
+  if (!line.tool.empty() &&
+      BPrivate::CurrentDisplayKind() == BPrivate::DisplayKind::kNone) {
+    Say("nobody could answer the question (no display to ask on); nothing "
+        "was removed");
+    return 1;
+  }
 
   EscapeSelectedNamesInAlerts(selection);
 

@@ -324,12 +324,12 @@ TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {
       {"paths that do not exist, each named",
        {tree.Path("gone"), tree.Path("m1"), tree.Path("m2"), tree.Path("m3")},
        2,
-       {"Nothing was removed.\n\nThese do not exist:\n\u201c" +
+       {"Nothing was removed.\n\nNot found:\n\u201c" +
         tree.Path("m1") + "\u201d\n\u201c" + tree.Path("m2") +
         "\u201d\n\u201c" + tree.Path("m3") + "\u201d"},
        {"gone"}},
       {"twelve entries stayed", stuck, 1,
-       {"Nothing was removed.\n\nThese are protected against removal:\n"
+       {"Nothing was removed.\n\nProtected against removal:\n"
         "\u201cF/locked\u201d\n\u201cl0\u201d\n",
         "\u201cl8\u201d\n\n\u2026and 2 more."},
        {"l9", "Operation not permitted"}},

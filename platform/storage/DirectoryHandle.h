@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 
 struct entry_ref;
@@ -68,6 +69,11 @@ class DirectoryHandle {
 
   // The folder's device and node.
   status_t GetNode(dev_t* device, ino_t* node) const;
+
+  // Removes the file `name` in this folder, as unlinkat(Fd(), name, 0)
+  // does (true, or false with errno set). Where freeing a file's blocks
+  // waits for the disk, that freeing is left to a helper (FolderRelease).
+  bool UnlinkFile(const char* name);
   // Where the folder stands now, as far as can be told; empty when that
   // is not known (also when the folder has been removed).
   std::string CurrentPath() const;
@@ -82,6 +88,12 @@ class DirectoryHandle {
   // with 32 KiB). Scratch space on the reading thread's stack, for the
   // length of one read.
   static constexpr size_t kReadSize = 8192;
+
+  // Read on the first UnlinkFile: this folder's device and node (the key
+  // of its files' releases) and whether freeing here waits for the disk.
+  std::once_flag fLooked;
+  ReleasedFrom fItself;
+  bool fFreeingWaits = false;
 
   UniqueFd fFd;  // handed to ReleaseFolder when the handle goes
   ReleasedFrom fOpenedIn;  // the parent, for a folder opened in one

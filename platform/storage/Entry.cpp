@@ -36,11 +36,13 @@ bool is_plain_leaf(const char* name) {
 // swapped for a link is unlinked as the link). Linux reports unlink of a
 // folder as EISDIR, rmdir of a non-folder as ENOTDIR. No stat is made for
 // an entry of known kind. False with errno set when it stays.
-bool remove_by_kind(int dir, const char* name, uint8 type) {
+bool remove_by_kind(BPrivate::DirectoryHandle& dir, const char* name, uint8 type) {
   const bool folder = type == DT_DIR;
-  if (::unlinkat(dir, name, folder ? AT_REMOVEDIR : 0) == 0) return true;
+  if (folder ? ::unlinkat(dir.Fd(), name, AT_REMOVEDIR) == 0 : dir.UnlinkFile(name))
+    return true;
   if (errno != (folder ? ENOTDIR : EISDIR)) return false;
-  return ::unlinkat(dir, name, folder ? 0 : AT_REMOVEDIR) == 0;
+  return folder ? dir.UnlinkFile(name)
+                : ::unlinkat(dir.Fd(), name, AT_REMOVEDIR) == 0;
 }
 
 }  // namespace
@@ -99,11 +101,18 @@ status_t BEntry::GetIdentity(BPrivate::PinnedNode* identity) const {
 
 status_t entry_ref::pin_node() {
   BEntry entry(this);
-  BPrivate::PinnedNode identity;
-  if (status_t status = entry.GetIdentity(&identity); status != B_OK)
-    return status;
-  fPin = identity;
+  if (entry.InitCheck() != B_OK) return entry.InitCheck();
+  BPrivate::PinnedNode pinned;
+  if (!BPrivate::HoldNodeAt(entry.fParent->Fd(), entry.fName, &pinned))
+    return BPrivate::status_for_last_errno();
+  fPin = std::move(pinned);
   return B_OK;
+}
+
+bool entry_ref::pinned_node_is_named() const {
+  struct stat st;
+  return fPin && fPin->hold &&
+         ::fstat(fPin->hold->Fd(), &st) == 0 && st.st_nlink > 0;
 }
 
 bool BEntry::Exists() const {
@@ -168,7 +177,7 @@ status_t BEntry::Remove() {
       return B_ENTRY_NOT_FOUND;
     }
   }
-  if (remove_by_kind(fParent->Fd(), fName, fType)) {
+  if (remove_by_kind(*fParent, fName, fType)) {
     tell(Kind::kRemoved);
     return B_OK;
   }

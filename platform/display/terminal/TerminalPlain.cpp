@@ -25,7 +25,7 @@ std::vector<std::string> PlainAlert(const AlertModel& alert, int focus,
                                     bool initials, int columns) {
   std::vector<std::string> lines;
   if (!alert.title.empty()) AddWrapped(alert.title + ":", columns, &lines);
-  AddWrapped(alert.text, columns, &lines);
+  AddWrapped(WithoutIsolates(alert.text), columns, &lines);
   for (size_t i = 0; i < alert.buttons.size(); ++i)
     AddWrapped("  " + std::to_string(i + 1) + ") " + alert.buttons[i],
                columns, &lines);
