@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  EscapeSelectedNamesInAlerts(selection);
+  ShowSelectedNamesInAlerts(selection);
 
   // Told by the kits' hooks of everything the run does. It lives to the
   // very end: the add-on's window may still be at work after main.

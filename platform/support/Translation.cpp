@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 namespace BPrivate {
 namespace {
@@ -62,6 +63,17 @@ void SetUp() {
 void SetUpTranslations() {
   static std::once_flag once;
   std::call_once(once, SetUp);
+}
+
+std::string Translated(const std::string& english) {
+  return english.empty() ? english : std::string(_(english.c_str()));
+}
+
+bool RightToLeftLanguage() {
+  // TRANSLATORS: not shown. Translate it as "default:RTL" in a language
+  // written right to left, as "default:LTR" in any other: the windows
+  // then put their text and buttons in that language's order.
+  return std::string_view(_("default:LTR")) == "default:RTL";
 }
 
 std::string TranslationsFolder() {

@@ -37,6 +37,15 @@ namespace BPrivate {
 // main, before any other thread runs: it sets the process's locale.
 void SetUpTranslations();
 
+// `english` in the chosen language: _() for a text held in a string. An
+// empty text stays empty (gettext would answer with the catalog's
+// header).
+std::string Translated(const std::string& english);
+
+// Whether the chosen language is written right to left, as its catalog
+// says; the windows then mirror their layout.
+bool RightToLeftLanguage();
+
 // The folder the text domain's catalogs are read from (LL/LC_MESSAGES/
 // DOMAIN.mo below it); empty before SetUpTranslations found one.
 std::string TranslationsFolder();

@@ -3,6 +3,7 @@
 #include "display/terminal/TerminalScreen.h"
 #include "display/terminal/TerminalText.h"
 #include "display/Ellipsis.h"
+#include "support/Translation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,14 +28,18 @@ std::string Repeat(const char* piece, int times) {
   return out;
 }
 
-// Frames `body` (safe lines) with a title; the box is `inner` + 4 wide.
+// Frames `body` (safe lines) with a title, at the left or, for a
+// language written right to left, at the right; the box is `inner` + 4
+// wide.
 std::vector<std::string> Framed(const std::string& title,
                                 const std::vector<std::string>& body,
-                                int inner) {
+                                int inner, bool rightToLeft = false) {
   std::vector<std::string> lines;
   const std::string head = Shortened(Sanitize(title), std::max(inner - 2, 0));
-  lines.push_back("\u250C\u2500 " + head + " " +
-                  Repeat("\u2500", inner - 1 - TextColumns(head)) + "\u2510");
+  const std::string rule = Repeat("\u2500", inner - 1 - TextColumns(head));
+  lines.push_back(rightToLeft
+                      ? "\u250C" + rule + " " + head + " \u2500\u2510"
+                      : "\u250C\u2500 " + head + " " + rule + "\u2510");
   for (const std::string& line : body)
     lines.push_back("\u2502 " + Fit(line, inner) + " \u2502");
   lines.push_back("\u2514" + Repeat("\u2500", inner + 2) + "\u2518");
@@ -101,10 +106,10 @@ std::vector<std::string> LabelLines(const std::vector<std::string>& labels,
 // more than the rows.
 std::vector<std::string> TooSmall(int needColumns, int needRows, int columns,
                                   int rows) {
-  const std::string said =
-      "Terminal too small for the alert: make it " +
-      std::to_string(needColumns) + "x" + std::to_string(needRows) +
-      " or larger. Esc dismisses it.";
+  const std::string said = Formatted(
+      _("Terminal too small for the alert: make it %dx%d or larger. Esc "
+        "dismisses it."),
+      needColumns, needRows);
   std::vector<std::string> lines = Wrap(said, std::max(columns, 1));
   const size_t most = static_cast<size_t>(std::max(rows, 1));
   if (lines.size() > most) {
@@ -227,9 +232,13 @@ AlertPicture AlertBox(const AlertModel& alert, int highlighted,
   };
   const auto layOut = [&](int inner) {
     Layout layout;
-    // Buttons in rows at the right, as many to a row as fit, in order.
+    // Buttons in rows at the right, as many to a row as fit, in order;
+    // mirrored for a language written right to left: at the left, the
+    // default one first.
     std::string row;
-    for (const std::string& face : buttons) {
+    std::vector<std::string> ordered = buttons;
+    if (alert.rightToLeft) std::reverse(ordered.begin(), ordered.end());
+    for (const std::string& face : ordered) {
       if (!row.empty() && TextColumns(row) + 2 + TextColumns(face) > inner) {
         layout.buttonRows.push_back(row);
         row.clear();
@@ -237,15 +246,22 @@ AlertPicture AlertBox(const AlertModel& alert, int highlighted,
       row += (row.empty() ? "" : "  ") + face;
     }
     layout.buttonRows.push_back(row);
-    for (std::string& line : layout.buttonRows)
+    for (std::string& line : layout.buttonRows) {
+      if (alert.rightToLeft) continue;
       line.insert(0,
                   static_cast<size_t>(std::max(inner - TextColumns(line), 0)),
                   ' ');
+    }
     // Line feeds that end the text make no rows: the one blank row before
     // the buttons is the box's own.
     std::vector<std::string> wrapped = Wrap(text, std::max(inner - 2, 1));
     while (wrapped.size() > 1 && wrapped.back().empty()) wrapped.pop_back();
-    for (const std::string& line : wrapped) layout.text.push_back(" " + line);
+    for (const std::string& line : wrapped) {
+      const size_t pad = alert.rightToLeft
+          ? static_cast<size_t>(std::max(inner - 1 - TextColumns(line), 1))
+          : 1;
+      layout.text.push_back(std::string(pad, ' ') + line);
+    }
     return layout;
   };
 
@@ -294,25 +310,33 @@ AlertPicture AlertBox(const AlertModel& alert, int highlighted,
   if (blanks) body.emplace_back();
   body.insert(body.end(), layout.buttonRows.begin(), layout.buttonRows.end());
 
-  const char* icon = "";
+  std::string icon;
   switch (alert.type) {
-    case B_INFO_ALERT: icon = "(i) "; break;
-    case B_IDEA_ALERT: icon = "(?) "; break;
+    case B_INFO_ALERT: icon = "(i)"; break;
+    case B_IDEA_ALERT: icon = "(?)"; break;
     case B_WARNING_ALERT:
-    case B_STOP_ALERT: icon = "(!) "; break;
+    case B_STOP_ALERT: icon = "(!)"; break;
     case B_EMPTY_ALERT: break;
   }
-  std::vector<std::string> lines = Framed(icon + alert.title, body, inner);
+  // The mark stands where the reading starts.
+  std::string title = alert.title;
+  if (!icon.empty())
+    title = alert.rightToLeft ? title + " " + icon : icon + " " + title;
+  std::vector<std::string> lines =
+      Framed(title, body, inner, alert.rightToLeft);
   lines.insert(lines.end(), hints.begin(), hints.end());
   return AlertPicture{std::move(lines), true};
 }
 
 // Plain ASCII: a terminal without arrow glyphs in its font still reads it.
 std::string KeysHint(size_t buttons, bool initials) {
-  std::string hint =
-      "Left/Right/Tab move, Enter chooses, " + Digits(buttons);
-  if (initials) hint += " or initial";
-  return hint + ", Esc dismisses";
+  // TRANSLATORS: the keys an alert on the terminal takes; %s is "1" or
+  // "1-3", the digits that choose a button.
+  return Formatted(initials ? _("Left/Right/Tab move, Enter chooses, %s or "
+                                "initial, Esc dismisses")
+                            : _("Left/Right/Tab move, Enter chooses, %s, Esc "
+                                "dismisses"),
+                   Digits(buttons));
 }
 
 }  // namespace BPrivate
