@@ -48,11 +48,11 @@ std::string Reason(const RunRecord::Reason& why) {
   using Cause = RunRecord::Cause;
   switch (why.cause) {
     case Cause::kMountPoint:
-      return "a file system is mounted there";
+      return _("a file system is mounted there");
     case Cause::kReplaced:
-      return "changed since it was selected";
+      return _("changed since it was selected");
     case Cause::kStopped:
-      return "the removal was stopped";
+      return _("the removal was stopped");
     case Cause::kSystem:
       break;
   }
@@ -72,21 +72,63 @@ std::string Beneath(const Selection::Selected& s, const std::string& place,
   return from + "/" + place.substr(at.size());
 }
 
-// Why `s`, still there, stayed, after its path on standard error: its
-// own failure, or the entry inside it that blocked it; nothing when no
-// failure is known, or the removal was stopped (the first line says so).
-// A blocker beneath the selected entry is named from the selected path
-// as it was given.
-std::string Why(const Selection::Selected& s, const RunRecord::Reason& why) {
-  if (!why.known || why.cause == RunRecord::Cause::kStopped) return {};
+// The standard error line for `s`, still there: why it stayed, its own
+// failure or the entry inside it that blocked it, when a failure is known
+// (a stop needs no reason: the first line says it); for a folder of which
+// some entries went, how many went and how many stay. A blocker beneath
+// the selected entry is named from the selected path as it was given.
+// Each form is one sentence for the catalogs.
+std::string StayedLine(const Selection::Selected& s,
+                       const RunRecord::Reason& why, const Stayed& stayed) {
+  const std::string path = Printable(s.path);
+  const bool partly = stayed.went > 0;
+  const std::string went = std::to_string(stayed.went);
+  const std::string stay =
+      stayed.stays.whole ? std::to_string(stayed.stays.entries)
+                         : Formatted(_("at least %s"),
+                                     std::to_string(stayed.stays.entries));
+  if (!why.known || why.cause == RunRecord::Cause::kStopped) {
+    if (!partly) return Formatted(_("%s: not removed"), path);
+    // TRANSLATORS: the selected folder, how many entries in it were
+    // removed, and how many are still there.
+    return Formatted(_("%1$s: partly removed (%2$s removed, %3$s still there)"),
+                     path, went, stay);
+  }
   const std::string reason = Reason(why);
-  if (why.own || why.blocker.empty()) return ": " + reason;
+  if (why.own || why.blocker.empty()) {
+    if (!partly) return Formatted(_("%s: not removed: %s"), path, reason);
+    return Formatted(
+        _("%1$s: partly removed (%2$s removed, %3$s still there): %4$s"), path,
+        went, stay, reason);
+  }
   std::string blocker = Beneath(s, why.blocker, s.path);
   if (blocker.empty()) blocker = why.blocker;
-  const char* what = why.cause != RunRecord::Cause::kSystem ? ": "
-                     : why.step == RunRecord::Step::kRemove ? ": cannot remove "
-                                                            : ": cannot read ";
-  return what + Printable(blocker) + ": " + reason;
+  blocker = Printable(blocker);
+  if (!partly) {
+    // TRANSLATORS: the selected path, the entry inside it that stayed, and
+    // why it stayed.
+    const char* line =
+        why.cause != RunRecord::Cause::kSystem
+            ? _("%s: not removed: %s: %s")
+        : why.step == RunRecord::Step::kRemove
+            ? _("%s: not removed: cannot remove %s: %s")
+            : _("%s: not removed: cannot read %s: %s");
+    return Formatted(line, path, blocker, reason);
+  }
+  // TRANSLATORS: the selected folder, how many entries in it were
+  // removed and how many are still there, the entry inside it that
+  // stayed, and why it stayed.
+  const char* line =
+      why.cause != RunRecord::Cause::kSystem
+          ? _("%1$s: partly removed (%2$s removed, %3$s still there): %4$s: "
+              "%5$s")
+      : why.step == RunRecord::Step::kRemove
+          ? _("%1$s: partly removed (%2$s removed, %3$s still there): cannot "
+              "remove %4$s: %5$s")
+          : _("%1$s: partly removed (%2$s removed, %3$s still there): cannot "
+              "read %4$s: %5$s");
+  return Formatted(line, path, went, stay, blocker, reason);
+}
 }
 
 std::string SignalName(int signal) {
@@ -95,16 +137,7 @@ std::string SignalName(int signal) {
                          : "signal " + std::to_string(signal);
 }
 
-std::string StayCount(const EntryLook::Count& stays) {
-  return (stays.whole ? "" : "at least ") + std::to_string(stays.entries) +
-         (stays.entries == 1 && stays.whole ? " stays" : " stay");
-}
-
 }  // namespace
-
-std::string CountOfEntries(int64 count) {
-  return std::to_string(count) + (count == 1 ? " entry" : " entries");
-}
 
 Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
                      const RunRecord& record, const EntryLook& look,
@@ -132,44 +165,39 @@ Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
           Printable(s.path)));
       continue;
     }
-    std::string line = Printable(s.path);
     if (seen.place == EntryLook::Place::kUnknown) {
       stayed.why = StayedFor::kCannotTell;
-      line += ": cannot tell whether it is gone";
-    } else {
-      RunRecord::Reason why = record.WhyStayed(seen.device, seen.node);
-      // Never reached at all: its folder could not be opened.
-      if (!why.known) why = record.WhyUnreachable(s.ref);
-      // Nothing noted, yet stopped: the stop kept it.
-      if (!why.known && stopSignal != 0) {
-        why.known = true;
-        why.cause = RunRecord::Cause::kStopped;
-      }
-      stayed.why = Sorted(why);
-      stayed.error = why.cause == RunRecord::Cause::kSystem ? why.error : 0;
-      if (!why.own && why.cause != RunRecord::Cause::kStopped)
-        stayed.inside = Beneath(s, why.blocker, s.ref.name);
-      stayed.went = record.WentInside(i);
-      // Counted only where the person is told how much stays.
-      if (stayed.went > 0 || stopSignal != 0) stayed.stays = look.CountAt(s.ref);
-      if (stayed.went > 0) {
-        line += ": partly removed (" + CountOfEntries(stayed.went) +
-                " went, " + StayCount(stayed.stays) + ")";
-      } else {
-        line += ": not removed";
-      }
-      line += Why(s, why);
+      outcome.stayed.push_back(std::move(stayed));
+      named.push_back(Formatted(_("%s: cannot tell whether it is gone"),
+                                Printable(s.path)));
+      continue;
     }
+    RunRecord::Reason why = record.WhyStayed(seen.device, seen.node);
+    // Never reached at all: its folder could not be opened.
+    if (!why.known) why = record.WhyUnreachable(s.ref);
+    // Nothing noted, yet stopped: the stop kept it.
+    if (!why.known && stopSignal != 0) {
+      why.known = true;
+      why.cause = RunRecord::Cause::kStopped;
+    }
+    stayed.why = Sorted(why);
+    stayed.error = why.cause == RunRecord::Cause::kSystem ? why.error : 0;
+    if (!why.own && why.cause != RunRecord::Cause::kStopped)
+      stayed.inside = Beneath(s, why.blocker, s.ref.name);
+    stayed.went = record.WentInside(i);
+    // Counted only where the person is told how much stays.
+    if (stayed.went > 0 || stopSignal != 0) stayed.stays = look.CountAt(s.ref);
+    named.push_back(StayedLine(s, why, stayed));
     outcome.stayed.push_back(std::move(stayed));
-    named.push_back(line);
   }
   if (stopSignal != 0) {
     // Said even when all is gone: the person asked for the stop and
     // hears that it came too late to keep anything.
     outcome.ending = Ending::kStopped;
     outcome.status = 128 + stopSignal;
-    outcome.lines.push_back("stopped by " + SignalName(stopSignal) +
-                            "; nothing more was removed");
+    // TRANSLATORS: %s is a signal's name, such as SIGINT.
+    outcome.lines.push_back(Formatted(_("stopped by %s; nothing more was removed"),
+                                      SignalName(stopSignal)));
     outcome.lines.insert(outcome.lines.end(), named.begin(), named.end());
     return outcome;
   }
@@ -183,9 +211,9 @@ Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
     outcome.ending = Ending::kNotConfirmed;
     outcome.nobodyToAsk = question == RunRecord::Question::kNobodyToAsk;
     outcome.lines.push_back(outcome.nobodyToAsk
-                                ? "nobody could answer the question (no "
-                                  "display to ask on); nothing was removed"
-                                : "not confirmed; nothing was removed");
+                                ? _("nobody could answer the question (no "
+                                    "display to ask on); nothing was removed")
+                                : _("not confirmed; nothing was removed"));
   } else {
     outcome.ending = Ending::kStayed;
     outcome.lines = std::move(named);

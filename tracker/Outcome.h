@@ -77,6 +77,3 @@ struct Outcome {
 Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
                      const RunRecord& record, const EntryLook& look,
                      int stopSignal = 0);
-
-// "1 entry" / "3 entries", in plain digits, for standard error.
-std::string CountOfEntries(int64 count);

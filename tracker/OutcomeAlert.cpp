@@ -202,7 +202,7 @@ std::string RefusalText(const std::vector<Refusal>& refusals) {
 
 void ShowOnX11(const std::string& text, bool refused) {
   if (BPrivate::CurrentDisplayKind() != BPrivate::DisplayKind::kX11) return;
-  (new BAlert("Quelldrop", text.c_str(), "OK", nullptr, nullptr,
+  (new BAlert("Quelldrop", text.c_str(), _("OK"), nullptr, nullptr,
               B_WIDTH_AS_USUAL, refused ? B_WARNING_ALERT : B_STOP_ALERT))
       ->Go();
 }

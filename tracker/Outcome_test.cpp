@@ -121,7 +121,7 @@ TEST(OutcomeTest, RulesOfTheEnding) {
        BPrivate::DisplayKind::kTerminal,
        {{"a", Place::kThere}, {"b", Place::kUnknown}}, 2, 0, Ending::kStayed,
        1,
-       {"/home/u/a: partly removed (2 entries went, 5 stay)",
+       {"/home/u/a: partly removed (2 removed, 5 still there)",
         "/home/u/b: cannot tell whether it is gone"}},
       {"stopped too late to keep anything", 1, BPrivate::DisplayKind::kX11,
        {}, 9, SIGINT, Ending::kStopped, 130,
@@ -130,7 +130,7 @@ TEST(OutcomeTest, RulesOfTheEnding) {
        {{"a", Place::kThere}, {"b", Place::kThere}}, 1, SIGTERM,
        Ending::kStopped, 143,
        {"stopped by SIGTERM; nothing more was removed",
-        "/home/u/a: partly removed (1 entry went, 5 stay)",
+        "/home/u/a: partly removed (1 removed, 5 still there)",
         "/home/u/b: not removed"}},
   };
   for (const Case& c : cases) {

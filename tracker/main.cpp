@@ -143,7 +143,7 @@ int RunIntegration(const CommandLine& line) {
   }
   if (!line.removeIntegration && !line.toolCommand.empty()) {
     command = line.toolCommand;
-    std::printf("The hooks run %s, this source tree's command.\n",
+    std::printf(_("The hooks run %s, this source tree's command.\n"),
                 Printable(command).c_str());
   }
   bool ok = true;
@@ -221,8 +221,8 @@ int main(int argc, char** argv) {
   // display's own one when a named display could not be opened.
   if (!line.tool.empty() &&
       BPrivate::CurrentDisplayKind() == BPrivate::DisplayKind::kNone) {
-    Say("nobody could answer the question (no display to ask on); nothing "
-        "was removed");
+    Say(_("nobody could answer the question (no display to ask on); nothing "
+          "was removed"));
     return 1;
   }
 
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
   thread_id thread = SpawnAddOnThread(RunAddOn, "add-on call", &call);
   if (thread < 0) {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    Say("cannot start the add-on's thread");
+    Say(_("cannot start the add-on's thread"));
     return 1;
   }
   status_t exitValue;
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
   const DiskLook disk;
   if (call.outOfMemory) {
     // The add-on's window may still be up: nothing of it is unloaded.
-    gLastWords.push_back("out of memory: the removal stopped");
+    gLastWords.push_back(_("out of memory: the removal stopped"));
     if (line.tool.empty()) return 1;
     Outcome outcome = CheckOutcome(selection.Entries(), record, disk);
     Tell(outcome.lines, OutcomeText(outcome, true), false, 1);

@@ -301,7 +301,7 @@ std::vector<Scenario> Scenarios() {
              EXPECT_FALSE(t.Exists("imm/a"));
              lock.Release();
            },
-       .says = {"{}/imm: partly removed (1 entry went, 3 stay): cannot "
+       .says = {"{}/imm: partly removed (1 removed, 3 still there): cannot "
                 "remove {}/imm/s/locked: Operation not permitted"}},
       {.what = "a folder inside that cannot be listed is named with the "
                "selected one",
@@ -322,7 +322,7 @@ std::vector<Scenario> Scenarios() {
              EXPECT_TRUE(t.Exists("nbt/sub/x"));
            },
        .unprivileged = true,
-       .says = {"{}/nbt: partly removed (1 entry went, at least 2 stay): "
+       .says = {"{}/nbt: partly removed (1 removed, at least 2 still there): "
                 "cannot read {}/nbt/sub: Permission denied"}},
       {.what = "out of descriptors after the question is not a refusal",
        .setUp =
@@ -374,7 +374,7 @@ std::vector<Scenario> Scenarios() {
              EXPECT_TRUE(t.Exists("sel/deep/mnt"));
            },
        // The mount point counts as staying; nothing of what is mounted.
-       .says = {"sel: partly removed (1 entry went, 3 stay): {}/sel/deep/mnt: "
+       .says = {"sel: partly removed (1 removed, 3 still there): {}/sel/deep/mnt: "
                 "a file system is mounted there"}},
       {.what = "a tmpfs inside the selection is not entered",
        .setUp =
@@ -568,7 +568,7 @@ std::vector<Scenario> Scenarios() {
                EXPECT_TRUE(t.Exists("later"));
              },
          .says = {"stopped by " + name + "; nothing more was removed",
-                  "big: partly removed (1 entry went, 44 stay)",
+                  "big: partly removed (1 removed, 44 still there)",
                   "later: not removed"},
          .signal = signal});
   }
