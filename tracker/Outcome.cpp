@@ -129,7 +129,6 @@ std::string StayedLine(const Selection::Selected& s,
               "read %4$s: %5$s");
   return Formatted(line, path, went, stay, blocker, reason);
 }
-}
 
 std::string SignalName(int signal) {
   const char* name = sigabbrev_np(signal);
