@@ -30,7 +30,7 @@ EntryLook::Seen LookByPath(const entry_ref& ref) {
       (folder == "/" ? folder : folder + "/") + ref.name;
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0)
-    return {Place::kThere, st.st_dev, st.st_ino};
+    return {Place::kThere, st.st_dev, st.st_ino, S_ISDIR(st.st_mode)};
   return {errno == ENOENT ? Place::kGone : Place::kUnknown};
 }
 
@@ -98,7 +98,7 @@ EntryLook::Seen DiskLook::LookAt(const entry_ref& ref) const {
   status = entry.GetStat(&st);
   if (status == B_ENTRY_NOT_FOUND) return {Place::kGone};
   if (status != B_OK) return {};
-  return {Place::kThere, st.st_dev, st.st_ino};
+  return {Place::kThere, st.st_dev, st.st_ino, S_ISDIR(st.st_mode)};
 }
 
 EntryLook::Count DiskLook::CountAt(const entry_ref& ref) const {

@@ -15,6 +15,7 @@ struct EntryLook {
     Place place = Place::kUnknown;
     dev_t device = 0;  // of the entry there, for kThere
     ino_t node = 0;
+    bool folder = false;
   };
   // Entries at and beneath one, as far as they could be listed.
   struct Count {

@@ -130,6 +130,22 @@ std::string StayedLine(const Selection::Selected& s,
   return Formatted(line, path, went, stay, blocker, reason);
 }
 
+// Whether the selected folder `s` stayed for its own removal alone, with
+// nothing inside it any more: the permission bits let it go (else it was
+// refused before the question), but a rule they do not show (an
+// append-only folder above it, a security module) kept it.
+bool EmptiedButStayed(const Selection::Selected& s,
+                      const EntryLook::Seen& seen,
+                      const RunRecord::Reason& why, const EntryLook& look) {
+  if (!seen.folder || !why.known || !why.own ||
+      why.cause != RunRecord::Cause::kSystem ||
+      why.step != RunRecord::Step::kRemove ||
+      (why.error != EPERM && why.error != EACCES))
+    return false;
+  const EntryLook::Count count = look.CountAt(s.ref);
+  return count.whole && count.entries == 1;
+}
+
 std::string SignalName(int signal) {
   const char* name = sigabbrev_np(signal);
   return name != nullptr ? std::string("SIG") + name
@@ -186,7 +202,12 @@ Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
     stayed.went = record.WentInside(i);
     // Counted only where the person is told how much stays.
     if (stayed.went > 0 || stopSignal != 0) stayed.stays = look.CountAt(s.ref);
-    named.push_back(StayedLine(s, why, stayed));
+    if (EmptiedButStayed(s, seen, why, look))
+      named.push_back(Formatted(_("%s: not removed: its contents were "
+                                  "removed, the folder itself stays: %s"),
+                                Printable(s.path), std::strerror(why.error)));
+    else
+      named.push_back(StayedLine(s, why, stayed));
     outcome.stayed.push_back(std::move(stayed));
   }
   if (stopSignal != 0) {

@@ -77,7 +77,7 @@ class TableLook final : public EntryLook {
   Seen Look(const entry_ref& ref) const override {
     auto found = places.find(ref.name);
     if (found == places.end()) return {Place::kGone};
-    return {found->second, 1, static_cast<ino_t>(1000 + ref.name[0])};
+    return {found->second, 1, static_cast<ino_t>(1000 + ref.name[0]), true};
   }
   Count CountAt(const entry_ref& ref) const override {
     auto found = counts.find(ref.name);
