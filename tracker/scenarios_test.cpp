@@ -7,8 +7,8 @@
 #include "Immutable.h"
 #include "Mounts.h"
 #include "PtySession.h"
-#include "TempTree.h"
 #include "RunHold.h"
+#include "TempTree.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
