@@ -119,6 +119,14 @@ void X11Alert::Publish() {
                   XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(values.data()),
                   static_cast<int>(values.size()));
+  const std::string text = ShownText();
+  XChangeProperty(Connection(), Id(), Context().Atoms().alertText,
+                  Context().Atoms().utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+}
+
+std::string X11Alert::ShownText() const {
   // Each line made safe as the screen shows it; the newlines kept.
   std::string text;
   std::string_view rest = fAlert.text;
@@ -126,13 +134,26 @@ void X11Alert::Publish() {
        rest.remove_prefix(end + 1))
     text += Sanitize(rest.substr(0, end)) + "\n";
   text += Sanitize(rest);
-  XChangeProperty(Connection(), Id(), Context().Atoms().alertText,
-                  Context().Atoms().utf8String, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(text.data()),
-                  static_cast<int>(text.size()));
+  return text;
+}
+
+void X11Alert::Choose(int32 index) {
+  if (index < 0 || index >= static_cast<int32>(fAlert.buttons.size())) return;
+  fChoice.Choose(index);
+  Answer(fChoice.Answer());
+}
+
+void X11Alert::FocusOn(int32 index) {
+  if (index < 0 || index >= static_cast<int32>(fAlert.buttons.size())) return;
+  // AlertChoice moves the focus by keys only; as many Tabs as it takes.
+  for (size_t i = 0; i < fAlert.buttons.size() && fChoice.Focus() != index;
+       ++i)
+    fChoice.Press({AlertKey::kNext, 0});
+  Redraw();
 }
 
 void X11Alert::OnMap(const XEvent&) {
+  fUp = true;
   // Keys go to the alert at once, with or without a window manager.
   XSetInputFocus(Connection(), Id(), RevertToParent, CurrentTime);
 }
@@ -173,8 +194,7 @@ void X11Alert::OnButtonRelease(const XEvent& event) {
   int32 pressed = fPressed;
   fPressed = -1;
   if (ButtonAt(event.xbutton.x, event.xbutton.y) == pressed) {
-    fChoice.Choose(pressed);
-    Answer(fChoice.Answer());
+    Choose(pressed);
   } else {
     Redraw();
   }
