@@ -28,10 +28,15 @@
 namespace BPrivate {
 namespace {
 
+// Nothing here has a destructor: the display may be closed from the
+// process's exit, after the statics of this module (made later than the
+// display's) were destroyed, and the bridge then still calls in here.
+//
 // The application object, the root that the bridge puts on the bus. It
 // lives to the end of the process: the bridge keeps it.
 AtkObject* gRoot = nullptr;
-std::string gToolkitVersion;
+// The ATK it was built with, as a toolkit's version.
+char gToolkitVersion[16];
 
 // The bridge and the libraries under it warn on standard error when a
 // bus goes away or refuses them; that is no business of the person who
@@ -75,9 +80,11 @@ struct Hook {
   gulong hook;
 };
 std::map<guint, Hook>& Hooks() {
-  static std::map<guint, Hook> hooks;
-  return hooks;
+  static auto* hooks = new std::map<guint, Hook>;
+  return *hooks;
 }
+// Set when the bridge added listeners since the loop last looked.
+bool gNewListeners = false;
 
 guint AddListener(GSignalEmissionHook listener, const gchar* event) {
   gchar** parts = g_strsplit(event, ":", 3);
@@ -90,6 +97,7 @@ guint AddListener(GSignalEmissionHook listener, const gchar* event) {
       id = ++last;
       Hooks()[id] = {signal, g_signal_add_emission_hook(signal, 0, listener,
                                                         nullptr, nullptr)};
+      gNewListeners = true;
     }
   }
   g_strfreev(parts);
@@ -105,14 +113,12 @@ void RemoveListener(guint id) {
 
 void InstallToolkit(const std::string& name) {
   gRoot = MakeNode(NodeKind::kPlain, ATK_ROLE_APPLICATION, name);
-  gToolkitVersion = std::to_string(atk_get_major_version()) + "." +
-                    std::to_string(atk_get_minor_version());
   auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
   util->get_root = [] { return gRoot; };
   util->get_toolkit_name = []() -> const gchar* { return "libbe"; };
-  util->get_toolkit_version = []() -> const gchar* {
-    return gToolkitVersion.c_str();
-  };
+  g_snprintf(gToolkitVersion, sizeof gToolkitVersion, "%d.%d",
+             ATK_MAJOR_VERSION, ATK_MINOR_VERSION);
+  util->get_toolkit_version = []() -> const gchar* { return gToolkitVersion; };
   util->add_global_event_listener = AddListener;
   util->remove_global_event_listener = RemoveListener;
   RegisterNodeTypes();
@@ -137,6 +143,13 @@ extern "C" __attribute__((visibility("default"))) void be_run_accessibility(
     host.SetWaker([] { g_main_context_wakeup(nullptr); });
     while (!host.Stopping()) {
       for (const AccessibleNote& note : host.TakeNotes()) tree.Apply(note);
+      // The bridge listens for events only once the registry has told it
+      // that some client wants them, a few round trips after it joined
+      // the bus: an alert that came up before then is announced again.
+      if (gNewListeners) {
+        gNewListeners = false;
+        tree.Announce();
+      }
       g_main_context_iteration(nullptr, TRUE);
     }
   }

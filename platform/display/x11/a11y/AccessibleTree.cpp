@@ -54,8 +54,7 @@ void AccessibleTree::ApplyAlert(const AccessibleNote& note) {
   Top& top = found->second;
   if (note.active && !top.active) {
     top.active = true;
-    SetState(top.window, ATK_STATE_ACTIVE, true);
-    g_signal_emit_by_name(top.window, "activate");
+    TellActive(top);
   }
   // The focus is told only while the alert is up: before that, it has
   // no keyboard to speak of.
@@ -70,10 +69,32 @@ void AccessibleTree::ApplyAlert(const AccessibleNote& note) {
   top.focus = focus;
   if (AtkObject* now = button(focus)) {
     SetState(now, ATK_STATE_FOCUSED, true);
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    // The bridge's focus event comes from the focus tracker alone.
-    atk_focus_tracker_notify(now);
-    G_GNUC_END_IGNORE_DEPRECATIONS
+    TellFocus(now);
+  }
+}
+
+void AccessibleTree::TellActive(Top& top) {
+  SetState(top.window, ATK_STATE_ACTIVE, true, false);
+  atk_object_notify_state_change(top.window, ATK_STATE_ACTIVE, TRUE);
+  g_signal_emit_by_name(top.window, "activate");
+}
+
+void AccessibleTree::TellFocus(AtkObject* button) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  // The bridge's focus event comes from the focus tracker alone.
+  atk_focus_tracker_notify(button);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void AccessibleTree::Announce() {
+  for (auto& [id, top] : fTops) {
+    if (!top.active) continue;
+    TellActive(top);
+    if (top.focus >= 0 && static_cast<size_t>(top.focus) < top.buttons.size()) {
+      AtkObject* button = top.buttons[static_cast<size_t>(top.focus)];
+      atk_object_notify_state_change(button, ATK_STATE_FOCUSED, TRUE);
+      TellFocus(button);
+    }
   }
 }
 

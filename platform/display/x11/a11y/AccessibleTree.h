@@ -31,6 +31,9 @@ class AccessibleTree {
   AccessibleTree& operator=(const AccessibleTree&) = delete;
 
   void Apply(const AccessibleNote& note);
+  // Tells again, for every alert that is up, that it came up and where
+  // its focus is: for listeners that came since.
+  void Announce();
 
  private:
   struct Top {
@@ -45,6 +48,9 @@ class AccessibleTree {
   void ApplyAlert(const AccessibleNote& note);
   void ApplyWindow(const AccessibleNote& note);
   void Remove(uint64_t id);
+  // The activation and the focus of an alert that is up.
+  void TellActive(Top& top);
+  void TellFocus(AtkObject* button);
   Top& Add(const AccessibleNote& note, AtkRole role);
 
   AtkObject* fRoot;
