@@ -16,7 +16,12 @@ namespace {
 constexpr rgb_color kStripColor{184, 184, 184, 255};
 constexpr rgb_color kStripEdge{160, 160, 160, 255};
 constexpr rgb_color kButtonPressed{176, 176, 176, 255};
-constexpr rgb_color kFocusMark{0, 0, 229, 255};
+// The keyboard focus: a ring just inside the button's bevel. Its blue
+// has a contrast of 8:1 to the face, 6.9:1 to the window, 4.6:1 to a
+// pressed face and 3.4:1 to the bevel's shadow (WCAG asks 3:1), and it is
+// two units wide, so it scales with the DPI as the frame does.
+constexpr rgb_color kFocusRing{0, 0, 229, 255};
+constexpr int kFocusRingWidth = 2;
 
 constexpr uint32 kAlertFlags =
     B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE;
@@ -236,8 +241,7 @@ void X11Alert::PaintButton(X11Painter& painter, int32 index) const {
   int baseline = painter.CentredBaseline(r);
   painter.DrawText(x, baseline, label, kBlack);
   if (index == fChoice.Focus())
-    painter.FillRect({x, baseline + painter.Px(2), width, painter.Px(1)},
-                     kFocusMark);
+    painter.StrokeRect(face.Inset(painter.Px(1)), kFocusRing, kFocusRingWidth);
 }
 
 }  // namespace BPrivate

@@ -202,7 +202,57 @@ std::vector<pid_t> TasksInCall(pid_t pid, long number) {
   return tasks;
 }
 
-class AccessibilityTest : public ::testing::Test {
+// Runs ./quelldrop on X11 as a file manager would, its standard error
+// kept in a file of the scratch tree.
+class RunFixture : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (fPid > 0) {
+      kill(fPid, SIGKILL);
+      qdtest::WaitChild(fPid, nullptr, "the killed host");
+    }
+  }
+
+  // Starts ./quelldrop on `paths`; `env` holds NAME=VALUE to set and NAME
+  // alone to unset.
+  void Start(const std::vector<std::string>& paths,
+             const std::vector<std::string>& env = {}) {
+    const std::string errors = tree.Path("stderr");
+    fPid = fork();
+    if (fPid == 0) {
+      int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(err, STDERR_FILENO);
+      setenv("XDG_CONFIG_HOME", tree.Path("config").c_str(), 1);
+      setenv("BE_DISPLAY", "x11", 1);
+      setenv("QD_BUILD_DIR", QD_BINARY_DIR, 1);
+      for (const std::string& change : env) {
+        const size_t equals = change.find('=');
+        if (equals == std::string::npos)
+          unsetenv(change.c_str());
+        else
+          setenv(change.substr(0, equals).c_str(),
+                 change.substr(equals + 1).c_str(), 1);
+      }
+      std::vector<char*> argv{const_cast<char*>("quelldrop")};
+      for (const std::string& path : paths)
+        argv.push_back(const_cast<char*>(path.c_str()));
+      argv.push_back(nullptr);
+      execv(QD_REPO_DIR "/quelldrop", argv.data());
+      _exit(127);
+    }
+  }
+  int Finish() {
+    int status = -1;
+    qdtest::WaitChild(fPid, &status, "the run to end");
+    fPid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  TempTree tree;
+  pid_t fPid = -1;
+};
+
+class AccessibilityTest : public RunFixture {
  protected:
   static void SetUpTestSuite() {
     fServer = qdtest::XvfbServer::Start(false, &fError).release();
@@ -237,35 +287,7 @@ class AccessibilityTest : public ::testing::Test {
   }
   void TearDown() override {
     Events().clear();
-    if (fPid > 0) {
-      kill(fPid, SIGKILL);
-      qdtest::WaitChild(fPid, nullptr, "the killed host");
-    }
-  }
-
-  // Starts ./quelldrop on `paths`, its standard error into a file.
-  void Start(const std::vector<std::string>& paths) {
-    const std::string errors = tree.Path("stderr");
-    fPid = fork();
-    if (fPid == 0) {
-      int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(err, STDERR_FILENO);
-      setenv("XDG_CONFIG_HOME", tree.Path("config").c_str(), 1);
-      setenv("BE_DISPLAY", "x11", 1);
-      setenv("QD_BUILD_DIR", QD_BINARY_DIR, 1);
-      std::vector<char*> argv{const_cast<char*>("quelldrop")};
-      for (const std::string& path : paths)
-        argv.push_back(const_cast<char*>(path.c_str()));
-      argv.push_back(nullptr);
-      execv(QD_REPO_DIR "/quelldrop", argv.data());
-      _exit(127);
-    }
-  }
-  int Finish() {
-    int status = -1;
-    qdtest::WaitChild(fPid, &status, "the run to end");
-    fPid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    RunFixture::TearDown();
   }
 
   bool FromRun(AtspiAccessible* object) {
@@ -317,8 +339,6 @@ class AccessibilityTest : public ::testing::Test {
     qdtest::RunChild({"/usr/bin/xdotool", "key", key}, {"DISPLAY=" + fServer->Name()});
   }
 
-  TempTree tree;
-  pid_t fPid = -1;
   size_t fLooked = 0;  // events before this one were looked at
 
   static inline qdtest::XvfbServer* fServer = nullptr;
@@ -494,6 +514,82 @@ TEST_F(AccessibilityTest, ProgressBarFollowsTheRemoval) {
   walker.Release();
   EXPECT_EQ(Finish(), 0);
   EXPECT_FALSE(tree.Exists("many"));
+}
+
+// Without an accessibility bus a run is what it was before there was
+// one: the module is not even loaded when no bus is named anywhere, and a
+// bus that is named but does not answer costs no line on standard error.
+class NoAccessibilityBusTest : public RunFixture {
+ protected:
+  void SetUp() override {
+    std::string error;
+    server = qdtest::XvfbServer::Start(false, &error);
+    ASSERT_NE(server, nullptr) << error;
+    tree.Folder("config");
+    tree.File("config/Kelvora.Quelldrop");
+    tree.Folder("runtime");
+    tree.Folder("loads");
+  }
+  std::unique_ptr<qdtest::XvfbServer> server;
+};
+
+TEST_F(NoAccessibilityBusTest, RunIsUnchangedAndSilent) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    bool loadsModule;
+  };
+  const std::string nobody = "unix:path=" + tree.Path("nobody");
+  const Case cases[] = {
+      {"no bus named", {}, false},
+      {"NO_AT_BRIDGE=1", {"NO_AT_BRIDGE=1", "AT_SPI_BUS_ADDRESS=" + nobody},
+       false},
+      {"a session bus that does not answer",
+       {"DBUS_SESSION_BUS_ADDRESS=" + nobody}, true},
+      {"an accessibility bus that does not answer",
+       {"AT_SPI_BUS_ADDRESS=" + nobody}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.File("kept");
+    std::vector<std::string> env{
+        "DISPLAY=" + server->Name(), "DBUS_SESSION_BUS_ADDRESS",
+        "AT_SPI_BUS_ADDRESS", "NO_AT_BRIDGE",
+        "XDG_RUNTIME_DIR=" + tree.Path("runtime"), "LD_DEBUG=files",
+        "LD_DEBUG_OUTPUT=" + tree.Path("loads/log")};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    Start({tree.Path("kept")}, env);
+    // The question takes the keyboard focus as it comes up. Until then
+    // the focus is the root (or PointerRoot, no window at all).
+    qdtest::X11Probe probe(server->Name().c_str());
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    ASSERT_TRUE(qdtest::WaitUntil(
+        [&] {
+          const Window focus = probe.Focus();
+          return focus > PointerRoot &&
+                 !probe.Utf8Property(focus, "_BE_ALERT_TEXT").empty();
+        },
+        "the question"));
+    qdtest::RunChild({"/usr/bin/xdotool", "key", "Escape"},
+                     {"DISPLAY=" + server->Name()});
+    EXPECT_EQ(Finish(), 1);
+    EXPECT_TRUE(tree.Exists("kept"));
+    // The declined question's own line, and nothing else.
+    EXPECT_EQ(qdtest::ReadFile(tree.Path("stderr")),
+              "quelldrop: not confirmed; nothing was removed\n");
+    std::string loads;
+    for (const auto& log :
+         std::filesystem::directory_iterator(tree.Path("loads"))) {
+      loads += qdtest::ReadFile(log.path());
+      std::filesystem::remove(log.path());
+    }
+    EXPECT_NE(loads.find("libbe-x11.so"), std::string::npos) << "no log";
+    EXPECT_EQ(loads.find("libbe-x11-a11y.so") != std::string::npos,
+              c.loadsModule);
+    if (!c.loadsModule) {
+      EXPECT_EQ(loads.find("libatk"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace
