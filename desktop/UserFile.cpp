@@ -20,11 +20,30 @@ using BPrivate::UniqueFd;
 
 std::string Why(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// What a failed replacement tells the user.
-std::string Reason(status_t status) {
-  if (status == B_NOT_ALLOWED)
+// Why the kernel refuses to let `path` be changed, as a person would say
+// it; empty when it would not (the refusal was the replacement's own).
+// EPERM from access(2) for writing is the immutable or append-only
+// attribute: no permission bit would help.
+std::string KernelRefusal(const std::string& path) {
+  const std::string folder = path.substr(0, path.rfind('/'));
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0 && errno == EPERM)
+    return "the folder " + folder + " may not be changed (it is immutable): " +
+           std::strerror(EPERM);
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+      errno == EPERM)
+    return "the file may not be changed (it is immutable): " + std::string(std::strerror(EPERM));
+  return {};
+}
+
+// What a failed replacement of `path` tells the user. The replacement's
+// own refusals and the kernel's EPERM arrive as one status: the kernel's
+// is told apart by asking it again.
+std::string Reason(const std::string& path, status_t status) {
+  if (status == B_NOT_ALLOWED) {
+    if (std::string kernel = KernelRefusal(path); !kernel.empty()) return kernel;
     return "refused: a link or folder that someone else could change, a "
            "file with other hard links, or one that may not be changed";
+  }
   if (status == B_BAD_VALUE) return "not a regular file";
   const int error = BPrivate::errno_for_status(status);
   return error != 0 ? std::strerror(error) : "unknown error";
@@ -95,7 +114,7 @@ bool UserFile::Replace(const std::string& content, mode_t newMode,
     status = BPrivate::status_for_last_errno();
   if (status == B_OK) status = replacement->Commit();
   if (status == B_OK) return true;
-  *error = "cannot write " + path + ": " + Reason(status);
+  *error = "cannot write " + path + ": " + Reason(path, status);
   return false;
 }
 

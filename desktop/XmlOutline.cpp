@@ -1,337 +1,144 @@
+// Expat does the checking; this file only records where each element's
+// bytes are. Entities stay unexpanded because a default handler is set
+// (Expat then hands an internal entity's reference to it as written) and
+// no external entity handler is: nothing a declaration says is ever read
+// or followed.
 #include "XmlOutline.h"
 
-#include <cstring>
-#include <set>
+#include <expat.h>
+
+#include <memory>
 
 namespace {
 
-class Reader {
- public:
-  explicit Reader(const std::string& doc) : fDoc(doc) {}
+// Deep nesting is bounded, so a hostile file cannot make the element
+// tree (and its destructor's recursion) exhaust the stack.
+constexpr int kMaxDepth = 256;
 
-  bool Document(XmlElement* root) {
-    if (fDoc.compare(0, 3, "\xEF\xBB\xBF") == 0) fAt = 3;
-    if (Ahead("<?xml") && !Instruction()) return false;
-    if (!Misc()) return false;
-    if (Ahead("<!DOCTYPE") && (!Doctype() || !Misc())) return false;
-    if (!Ahead("<")) return Fail("no root element");
-    if (!Element(root)) return false;
-    if (!Misc()) return false;
-    if (fAt != fDoc.size()) return Fail("text after the root element");
-    return true;
+class Outline {
+ public:
+  Outline(XML_Parser parser, XmlElement* root) : fParser(parser), fRoot(root) {
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &Outline::Start, &Outline::End);
+    XML_SetCharacterDataHandler(parser, &Outline::Characters);
+    XML_SetDefaultHandler(parser, &Outline::Default);
+    XML_SetSkippedEntityHandler(parser, &Outline::Skipped);
+    XML_SetDoctypeDeclHandler(parser, &Outline::DoctypeStart, &Outline::DoctypeEnd);
   }
 
-  std::string Error() const {
-    size_t line = 1;
-    for (size_t i = 0; i < fFailedAt && i < fDoc.size(); i++)
-      if (fDoc[i] == '\n') line++;
-    return "line " + std::to_string(line) + ": " + fWhy;
+  // Why the parse failed, in the words of the file's own bytes where
+  // Expat's message is only a category ("syntax error").
+  std::string Why(const std::string& doc) const {
+    if (!fWhy.empty()) return fWhy;
+    const XML_Error code = XML_GetErrorCode(fParser);
+    const std::string expat = XML_ErrorString(code);
+    const long long index = XML_GetCurrentByteIndex(fParser);
+    const size_t at = index >= 0 ? static_cast<size_t>(index) : doc.size();
+    auto word = [&](size_t from) {  // the name or reference starting at `from`
+      size_t to = from;
+      while (to < doc.size() && doc[to] != '>' && doc[to] != ';' && doc[to] != ' ' &&
+             doc[to] != '<' && to - from < 64)
+        to++;
+      return doc.substr(from, to - from);
+    };
+    if (fInDoctype) return "in the document type declaration: " + expat;
+    switch (code) {
+      case XML_ERROR_TAG_MISMATCH:
+        return fOpen.empty() ? expat : "<" + word(at) + "> closes <" + fOpen.back()->name + ">";
+      case XML_ERROR_UNDEFINED_ENTITY:
+        return "an unknown entity " + word(at) + ";";
+      case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+        return "text after the root element";
+      case XML_ERROR_NO_ELEMENTS:
+      case XML_ERROR_UNCLOSED_TOKEN:
+        if (!fOpen.empty()) return "<" + fOpen.back()->name + "> is never closed";
+        return fStarted ? expat : "no root element";
+      case XML_ERROR_BAD_CHAR_REF:
+        return "a bad character reference";
+      case XML_ERROR_DUPLICATE_ATTRIBUTE:
+        return "an attribute given twice";
+      case XML_ERROR_INVALID_TOKEN:
+        // Expat points at the '&' or just past it.
+        if ((at < doc.size() && doc[at] == '&') || (at > 0 && doc[at - 1] == '&'))
+          return "a bad reference";
+        if (at < doc.size() && static_cast<unsigned char>(doc[at]) < 0x20)
+          return "a control character in text";
+        return expat;
+      default:
+        return expat;
+    }
   }
 
  private:
-  bool Fail(const std::string& why) {
-    if (fWhy.empty()) {
-      fWhy = why;
-      fFailedAt = fAt;
+  static Outline* Of(void* data) { return static_cast<Outline*>(data); }
+
+  static void XMLCALL DoctypeStart(void* data, const XML_Char*, const XML_Char*,
+                                   const XML_Char*, int) {
+    Of(data)->fInDoctype = true;
+  }
+  static void XMLCALL DoctypeEnd(void* data) { Of(data)->fInDoctype = false; }
+
+  static void XMLCALL Start(void* data, const XML_Char* name, const XML_Char**) {
+    Outline* self = Of(data);
+    self->fStarted = true;
+    if (self->fOpen.size() >= kMaxDepth) {
+      self->fWhy = "elements nested too deep";
+      XML_StopParser(self->fParser, XML_FALSE);
+      return;
     }
-    return false;
-  }
-  bool Ahead(const char* s) const { return fDoc.compare(fAt, std::strlen(s), s) == 0; }
-  bool AtEnd() const { return fAt >= fDoc.size(); }
-  // XML allows no C0 control but tab, line feed and carriage return.
-  static bool IsControl(char c) {
-    return static_cast<unsigned char>(c) < 0x20 && !IsSpace(c);
-  }
-  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-  void Spaces() {
-    while (!AtEnd() && IsSpace(fDoc[fAt])) fAt++;
-  }
-  // Names: ASCII letters, digits and . - _ : plus any byte of a multi-
-  // byte character, which is as much as a well-formedness check needs.
-  static bool NameByte(char c, bool first) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
-        c == '_' || c == ':')
-      return true;
-    return !first && ((u >= '0' && u <= '9') || c == '-' || c == '.');
-  }
-  bool Name(std::string* name) {
-    size_t start = fAt;
-    while (!AtEnd() && NameByte(fDoc[fAt], fAt == start)) fAt++;
-    if (fAt == start) return Fail("a name was expected");
-    *name = fDoc.substr(start, fAt - start);
-    return true;
-  }
-  // Skips up to and past `close`.
-  bool SkipPast(const char* close, const char* what) {
-    size_t found = fDoc.find(close, fAt);
-    if (found == std::string::npos) return Fail(std::string("unterminated ") + what);
-    fAt = found + std::strlen(close);
-    return true;
-  }
-  bool Instruction() { return SkipPast("?>", "processing instruction"); }
-  bool Comment() {
-    fAt += 4;
-    size_t found = fDoc.find("--", fAt);
-    if (found == std::string::npos) return Fail("unterminated comment");
-    if (fDoc.compare(found, 3, "-->") != 0) return Fail("-- inside a comment");
-    fAt = found + 3;
-    return true;
-  }
-  // Comments, instructions and spaces around the root element.
-  bool Misc() {
-    for (;;) {
-      Spaces();
-      if (Ahead("<!--")) {
-        if (!Comment()) return false;
-      } else if (Ahead("<?")) {
-        if (!Instruction()) return false;
-      } else {
-        return true;
-      }
+    XmlElement* element = self->fRoot;
+    if (!self->fOpen.empty()) {
+      self->fOpen.back()->children.emplace_back();
+      element = &self->fOpen.back()->children.back();
     }
-  }
-  // The document type declaration, which is only stepped over: the
-  // editor keeps its bytes as they are. What it needs from it are the
-  // names of the general entities it declares, so that a reference to
-  // one is known; an external subset or a parameter entity may declare
-  // more than can be seen here, and then any name is taken.
-  //   <!DOCTYPE name [ExternalID] [ '[' declarations ']' ] >
-  bool Doctype() {
-    fAt += 9;
-    size_t before = fAt;
-    Spaces();
-    std::string name;
-    if (fAt == before) return Fail("a space was expected after <!DOCTYPE");
-    if (!Name(&name)) return false;
-    Spaces();
-    if (Ahead("SYSTEM") || Ahead("PUBLIC")) {
-      bool publicId = Ahead("PUBLIC");
-      fAt += 6;
-      for (int literals = publicId ? 2 : 1; literals > 0; literals--) {
-        Spaces();
-        if (!Literal()) return false;
-      }
-      fEntitiesElsewhere = true;
-      Spaces();
-    }
-    if (Ahead("[")) {
-      fAt++;
-      if (!Declarations()) return false;
-      Spaces();
-    }
-    if (!Ahead(">")) return Fail("> was expected to end the document type declaration");
-    fAt++;
-    return true;
-  }
-  // A quoted literal, skipped whole.
-  bool Literal() {
-    if (AtEnd() || (fDoc[fAt] != '"' && fDoc[fAt] != '\'')) return Fail("a quoted value was expected");
-    size_t close = fDoc.find(fDoc[fAt], fAt + 1);
-    if (close == std::string::npos) return Fail("unterminated quoted value");
-    fAt = close + 1;
-    return true;
-  }
-  // The internal subset, up to and past its ']'.
-  bool Declarations() {
-    for (;;) {
-      Spaces();
-      if (AtEnd()) return Fail("the document type declaration is never closed");
-      if (Ahead("]")) {
-        fAt++;
-        return true;
-      }
-      if (Ahead("<!--")) {
-        if (!Comment()) return false;
-      } else if (Ahead("<?")) {
-        if (!Instruction()) return false;
-      } else if (Ahead("%")) {
-        fAt++;
-        std::string name;
-        if (!Name(&name)) return false;
-        if (!Ahead(";")) return Fail("; was expected after %" + name);
-        fAt++;
-        fEntitiesElsewhere = true;
-      } else if (Ahead("<!")) {
-        if (!Declaration()) return false;
-      } else {
-        return Fail("unexpected text in the document type declaration");
-      }
-    }
-  }
-  // One <!ELEMENT, ATTLIST, ENTITY or NOTATION ...>; quoted values may
-  // hold '>' and are skipped whole.
-  bool Declaration() {
-    fAt += 2;
-    std::string keyword;
-    if (!Name(&keyword)) return false;
-    if (keyword != "ELEMENT" && keyword != "ATTLIST" && keyword != "ENTITY" &&
-        keyword != "NOTATION")
-      return Fail("an unknown declaration <!" + keyword);
-    if (keyword == "ENTITY") {
-      Spaces();
-      bool parameter = Ahead("%");
-      if (parameter) {
-        fAt++;
-        Spaces();
-      }
-      std::string name;
-      if (!Name(&name)) return false;
-      if (!parameter) fEntities.insert(name);
-    }
-    for (;;) {
-      if (AtEnd()) return Fail("unterminated <!" + keyword + " declaration");
-      char c = fDoc[fAt];
-      if (c == '>') {
-        fAt++;
-        return true;
-      }
-      if (c == '"' || c == '\'') {
-        if (!Literal()) return false;
-      } else if (c == '<') {
-        return Fail("< inside the <!" + keyword + " declaration");
-      } else {
-        fAt++;
-      }
-    }
-  }
-  // A reference after '&', appended to `out` decoded (a character or a
-  // predefined entity) or as written (a declared entity).
-  bool Reference(std::string* out) {
-    fAt++;  // '&'
-    if (!Ahead("#")) {
-      std::string name;
-      if (AtEnd() || !NameByte(fDoc[fAt], true)) return Fail("a bad reference");
-      Name(&name);
-      if (!Ahead(";")) return Fail("a bad reference");
-      fAt++;
-      static const std::pair<const char*, char> kPredefined[] = {
-          {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-      for (const auto& [predefined, c] : kPredefined)
-        if (name == predefined) {
-          *out += c;
-          return true;
-        }
-      // Never expanded: the reference stands in the text as written.
-      if (!fEntities.count(name) && !fEntitiesElsewhere)
-        return Fail("an unknown entity &" + name + ";");
-      *out += "&" + name + ";";
-      return true;
-    }
-    size_t semi = fDoc.find(';', fAt);
-    if (semi == std::string::npos || semi - fAt > 10) return Fail("a bad character reference");
-    std::string ref = fDoc.substr(fAt, semi - fAt);
-    fAt = semi + 1;
-    if (ref.size() < 2) return Fail("a bad character reference");
-    bool hex = ref[1] == 'x';
-    std::string digits = ref.substr(hex ? 2 : 1);
-    if (digits.empty() ||
-        digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
-            std::string::npos)
-      return Fail("a bad character reference");
-    unsigned long code = std::stoul(digits, nullptr, hex ? 16 : 10);
-    if (code == 0 || code > 0x10FFFF) return Fail("a bad character reference");
-    // UTF-8 of the code point.
-    if (code < 0x80) {
-      *out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      *out += static_cast<char>(0xC0 | (code >> 6));
-      *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      *out += static_cast<char>(0xE0 | (code >> 12));
-      *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      *out += static_cast<char>(0xF0 | (code >> 18));
-      *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      *out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return true;
-  }
-  bool Attributes() {
-    for (;;) {
-      size_t before = fAt;
-      Spaces();
-      if (Ahead(">") || Ahead("/>")) return true;
-      if (fAt == before) return Fail("a space was expected before an attribute");
-      std::string name, ignored;
-      if (!Name(&name)) return false;
-      Spaces();
-      if (!Ahead("=")) return Fail("= was expected after " + name);
-      fAt++;
-      Spaces();
-      if (AtEnd() || (fDoc[fAt] != '"' && fDoc[fAt] != '\'')) return Fail("a quoted value was expected");
-      char quote = fDoc[fAt++];
-      while (!AtEnd() && fDoc[fAt] != quote) {
-        if (fDoc[fAt] == '<') return Fail("< in an attribute value");
-        if (IsControl(fDoc[fAt])) return Fail("a control character in a value");
-        if (fDoc[fAt] == '&') {
-          if (!Reference(&ignored)) return false;
-        } else {
-          fAt++;
-        }
-      }
-      if (AtEnd()) return Fail("unterminated attribute value");
-      fAt++;
-    }
-  }
-  bool Element(XmlElement* e) {
-    // Deep nesting is bounded, so a hostile file cannot exhaust the stack.
-    if (++fDepth > 256) return Fail("elements nested too deep");
-    e->begin = fAt;
-    fAt++;  // '<'
-    if (!Name(&e->name) || !Attributes()) return false;
-    if (Ahead("/>")) {
-      fAt += 2;
-      e->end = fAt;
-      fDepth--;
-      return true;
-    }
-    fAt++;  // '>'
-    for (;;) {
-      if (AtEnd()) return Fail("<" + e->name + "> is never closed");
-      char c = fDoc[fAt];
-      if (c == '&') {
-        if (!Reference(&e->text)) return false;
-      } else if (c != '<') {
-        if (Ahead("]]>")) return Fail("]]> in text");
-        if (IsControl(c)) return Fail("a control character in text");
-        e->text += c;
-        fAt++;
-      } else if (Ahead("</")) {
-        fAt += 2;
-        std::string name;
-        if (!Name(&name)) return false;
-        if (name != e->name) return Fail("</" + name + "> closes <" + e->name + ">");
-        Spaces();
-        if (!Ahead(">")) return Fail("> was expected");
-        fAt++;
-        e->end = fAt;
-        fDepth--;
-        return true;
-      } else if (Ahead("<!--")) {
-        if (!Comment()) return false;
-      } else if (Ahead("<![CDATA[")) {
-        size_t start = fAt + 9;
-        if (!SkipPast("]]>", "CDATA section")) return false;
-        e->text += fDoc.substr(start, fAt - 3 - start);
-      } else if (Ahead("<?")) {
-        if (!Instruction()) return false;
-      } else {
-        e->children.emplace_back();
-        if (!Element(&e->children.back())) return false;
-      }
-    }
+    element->name = name;
+    element->begin = static_cast<size_t>(XML_GetCurrentByteIndex(self->fParser));
+    // An empty-element tag is its whole range; its end event has no bytes.
+    element->end = element->begin + static_cast<size_t>(XML_GetCurrentByteCount(self->fParser));
+    self->fOpen.push_back(element);
   }
 
-  const std::string& fDoc;
-  size_t fAt = 0;
-  int fDepth = 0;
-  std::set<std::string> fEntities;  // general entities the declaration names
-  bool fEntitiesElsewhere = false;  // and it may name more out of sight
-  std::string fWhy;
-  size_t fFailedAt = 0;
+  static void XMLCALL End(void* data, const XML_Char*) {
+    Outline* self = Of(data);
+    if (self->fOpen.empty()) return;
+    XmlElement* element = self->fOpen.back();
+    if (int count = XML_GetCurrentByteCount(self->fParser); count > 0)
+      element->end = static_cast<size_t>(XML_GetCurrentByteIndex(self->fParser)) +
+                     static_cast<size_t>(count);
+    self->fOpen.pop_back();
+  }
+
+  static void XMLCALL Characters(void* data, const XML_Char* text, int length) {
+    Outline* self = Of(data);
+    if (!self->fOpen.empty())
+      self->fOpen.back()->text.append(text, static_cast<size_t>(length));
+  }
+
+  // Everything no other handler takes; inside an element the only part
+  // that is text is an entity reference, passed on as written.
+  static void XMLCALL Default(void* data, const XML_Char* text, int length) {
+    Outline* self = Of(data);
+    if (!self->fOpen.empty() && length > 0 && text[0] == '&')
+      self->fOpen.back()->text.append(text, static_cast<size_t>(length));
+  }
+
+  // An entity that only an unread external subset could declare.
+  static void XMLCALL Skipped(void* data, const XML_Char* name, int parameter) {
+    Outline* self = Of(data);
+    if (!parameter && !self->fOpen.empty())
+      self->fOpen.back()->text += std::string("&") + name + ";";
+  }
+
+  XML_Parser fParser;
+  XmlElement* fRoot;
+  std::vector<XmlElement*> fOpen;  // the elements started and not ended
+  std::string fWhy;                // set when this class stops the parser
+  bool fInDoctype = false;
+  bool fStarted = false;           // the root element began
+};
+
+struct ParserFree {
+  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 
 }  // namespace
@@ -342,12 +149,19 @@ const XmlElement* XmlElement::Child(const std::string& childName) const {
   return nullptr;
 }
 
-bool ParseXml(const std::string& document, XmlElement* root,
-              std::string* error) {
+bool ParseXml(const std::string& document, XmlElement* root, std::string* error) {
   *root = XmlElement();
-  Reader reader(document);
-  if (reader.Document(root)) return true;
-  *error = reader.Error();
+  std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
+  if (!parser) {
+    *error = "out of memory";
+    return false;
+  }
+  Outline outline(parser.get(), root);
+  if (XML_Parse(parser.get(), document.data(), static_cast<int>(document.size()),
+                XML_TRUE) == XML_STATUS_OK)
+    return true;
+  *error = "line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
+           outline.Why(document);
   return false;
 }
 

@@ -1,12 +1,10 @@
 // XmlOutline: the elements of an XML document with the byte range each
 // takes, so a program can change one element and keep every other byte
-// of the file as the user left it. It checks that the document is well
-// formed (nesting, names, attributes, comments, CDATA, processing
-// instructions, a document type declaration, character and entity
-// references). Entities are never expanded: a document type declaration
-// is stepped over as it stands, and a reference to an entity it declares
-// stays in `text` as written, so nothing a declaration could mean is
-// ever guessed.
+// of the file as the user left it. Expat checks that the document is
+// well formed, its encoding and character references included. Entities
+// are never expanded and nothing external is read: a reference to an
+// entity the document type declaration declares stays in `text` as
+// written, so nothing a declaration could mean is ever guessed.
 #pragma once
 
 #include <string>

@@ -39,6 +39,10 @@ TEST(XmlOutlineTest, RefusesWhatIsNotWellFormed) {
       "<!DOCTYPE a [<!ENTITY e \"x>]><a/>", "<!DOCTYPEa><a/>",
       "<!DOCTYPE a SYSTEM><a/>", "<a/><!DOCTYPE a>", "<!DOCTYPE a []><a>&e;</a>",
       "<!DOCTYPE a [<!ENTITY % e 'x'>]><a>&e;</a>", "<a>&e;</a>",
+      // A surrogate's reference (it would be written as ill-formed
+      // UTF-8), a control character's, an attribute given twice, and
+      // bytes that are not UTF-8.
+      "<a>&#xD800;</a>", "<a>&#1;</a>", "<a x='1' x='2'/>", "<a>\xED\xA0\x80</a>",
   };
   for (const char* doc : cases) {
     SCOPED_TRACE(doc);

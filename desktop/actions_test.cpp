@@ -181,12 +181,12 @@ TEST_F(ActionsTest, ApplicationEntryThroughGioLaunch) {
   ExpectOnlyBystandersLeft();
 }
 
-// The conditions each file manager reads, worked out as it works them
-// out. Dolphin, Caja and PCManFM-Qt hand an action chosen on a folder's
-// empty background that one folder, as if it were selected, so an action
-// they offer on a lone folder would offer to remove the folder being
-// looked at. Every other selection gets the entry exactly once, and only
-// where the entries are local files.
+// The conditions the shared action file's readers work out, as they
+// work them out. PCManFM-Qt hands an action chosen on a folder's empty
+// background that one folder, as if it were selected, so an action it
+// offers on a lone folder would offer to remove the folder being looked
+// at. Every other selection gets the entry exactly once, and only where
+// the entries are local files.
 struct Picked {
   int files = 0;
   int folders = 0;
@@ -213,16 +213,6 @@ bool TypesAllow(const std::vector<std::string>& types, const Picked& picked) {
   return false;
 }
 
-// A Dolphin service menu: its MimeType and its bounds on the count.
-bool DolphinOffers(const std::string& file, const Picked& picked) {
-  const char* entry = "Desktop Entry";
-  std::string min = DesktopValue(file, entry, "X-KDE-MinNumberOfUrls");
-  std::string max = DesktopValue(file, entry, "X-KDE-MaxNumberOfUrls");
-  return TypesAllow(DesktopList(file, entry, "MimeType"), picked) &&
-         (min.empty() || picked.Count() >= std::stoi(min)) &&
-         (max.empty() || picked.Count() <= std::stoi(max));
-}
-
 // A file-manager action: offered when one of its profiles matches, by
 // its types and its SelectionCount (">N", "<N" or "=N").
 bool ActionOffers(const std::string& file, const Picked& picked) {
@@ -240,9 +230,6 @@ bool ActionOffers(const std::string& file, const Picked& picked) {
 }
 
 TEST_F(ActionsTest, NeverOfferedOnALoneFolderAndOnlyOnLocalFiles) {
-  std::string dolphin = Installed(QD_DATADIR "/kio/servicemenus/quelldrop.desktop");
-  std::string dolphinSeveral =
-      Installed(QD_DATADIR "/kio/servicemenus/quelldrop-several.desktop");
   std::string action = Installed(QD_DATADIR "/file-manager/actions/quelldrop.desktop");
   struct Case {
     Picked picked;
@@ -254,19 +241,21 @@ TEST_F(ActionsTest, NeverOfferedOnALoneFolderAndOnlyOnLocalFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.picked.files) + " files, " +
                  std::to_string(c.picked.folders) + " folders");
-    int dolphinEntries = DolphinOffers(dolphin, c.picked) +
-                         DolphinOffers(dolphinSeveral, c.picked);
-    EXPECT_EQ(dolphinEntries, c.offered ? 1 : 0);
     EXPECT_EQ(ActionOffers(action, c.picked), c.offered);
   }
 
-  // Local places only, and for Caja the context menu of a selection only.
-  for (const std::string& file : {dolphin, dolphinSeveral})
-    EXPECT_EQ(DesktopValue(file, "Desktop Entry", "X-KDE-Protocols"), "file") << file;
+  // Local places only, and the context menu of a selection only. Caja's
+  // caja-actions reads this file too, but Caja has its own module: the
+  // file asks for PCManFM-Qt's session name, a condition both readers
+  // check, so Caja does not show the entry a second time.
   for (const std::string& name : DesktopList(action, "Desktop Entry", "Profiles"))
     EXPECT_EQ(DesktopValue(action, "X-Action-Profile " + name, "Schemes"), "file;")
         << name;
   EXPECT_EQ(DesktopValue(action, "Desktop Entry", "TargetLocation"), "false");
+  for (const std::string& name : DesktopList(action, "Desktop Entry", "Profiles"))
+    EXPECT_EQ(DesktopValue(action, "X-Action-Profile " + name, "ShowIfRegistered"),
+              "org.pcmanfm.PCManFM")
+        << name;
   std::string nemo = Installed(QD_DATADIR "/nemo/actions/quelldrop.nemo_action");
   EXPECT_EQ(DesktopValue(nemo, "Nemo Action", "Selection"), "NotNone");
   EXPECT_EQ(DesktopValue(nemo, "Nemo Action", "UriScheme"), "file");
@@ -278,10 +267,6 @@ TEST_F(ActionsTest, FileManagerActionsByTheirExecLine) {
     std::string group;
   } cases[] = {
       {QD_DATADIR "/nemo/actions/quelldrop.nemo_action", "Nemo Action"},
-      {QD_DATADIR "/kio/servicemenus/quelldrop.desktop",
-       "Desktop Action removeNow"},
-      {QD_DATADIR "/kio/servicemenus/quelldrop-several.desktop",
-       "Desktop Action removeNow"},
       {QD_DATADIR "/file-manager/actions/quelldrop.desktop",
        "X-Action-Profile files"},
       {QD_DATADIR "/file-manager/actions/quelldrop.desktop",

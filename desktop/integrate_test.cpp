@@ -2,6 +2,7 @@
 // takes out its own hooks only, is idempotent, and leaves a file it
 // cannot read as Thunar's actions exactly as it was.
 #include "ChildProcess.h"
+#include "Immutable.h"
 #include "InstalledBuild.h"
 #include "TempTree.h"
 #include "ThunarActions.h"
@@ -131,6 +132,11 @@ TEST_F(IntegrateTest, AFileItCannotReadIsKeptWhole) {
       {"<actions/><actions/>", "after the root"},
       {"", "no root element"},
       {std::string("<actions>\0</actions>", 20), "control character"},
+      // Once read as well formed, and the first written back as the
+      // ill-formed UTF-8 ED A0 80.
+      {"<actions><action><name>&#xD800;</name></action></actions>", "character reference"},
+      {"<actions><action><name>&#1;</name></action></actions>", "character reference"},
+      {"<actions><action id='1' id='2'/></actions>", "given twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.content));
@@ -289,6 +295,32 @@ TEST_F(IntegrateTest, RemovingNeedsNoProgramToRun) {
   EXPECT_FALSE(tree.Exists(kScript));
 }
 
+// A source tree has no installed quelldrop: its ./quelldrop names itself
+// with --tool-command, and that is what the hooks run, said on the way;
+// a relative name would run whatever the file manager's folder holds.
+TEST_F(IntegrateTest, TheCommandASourceTreeNamesIsHookedIn) {
+  tree.Folder("empty-path");
+  tree.Folder("checkout");
+  const std::string checkout = tree.Path("checkout/quelldrop");
+  auto host = [&](const std::string& command) {
+    std::vector<std::string> env = UserEnv();
+    env.push_back("PATH=" + tree.Path("empty-path"));
+    return RunChild({tree.Path("prefix/" QD_BINDIR "/be-tracker"), "--tool=quelldrop",
+                     "--tool-command=" + command,
+                     tree.Path("prefix/" QD_ADDON_DIR "/Quelldrop"), "--integrate"},
+                    env);
+  };
+  ChildResult added = host(checkout);
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_NE(added.out.find("The hooks run " + checkout), std::string::npos) << added.out;
+  EXPECT_NE(tree.Read(kScript).find(checkout), std::string::npos) << tree.Read(kScript);
+  EXPECT_NE(tree.Read(kUca).find(checkout), std::string::npos);
+
+  ChildResult relative = host("quelldrop");
+  EXPECT_EQ(relative.status, 2);
+  EXPECT_NE(relative.err.find("not an absolute path"), std::string::npos) << relative.err;
+}
+
 // The user's uca.xml kept elsewhere and linked in is changed where it
 // lives, the link left a link; one with a second hard link is refused
 // with a reason, and neither of its names changes.
@@ -314,6 +346,23 @@ TEST_F(IntegrateTest, ALinkedActionsFileChangesWhereItLivesAHardLinkedOneStays) 
   EXPECT_EQ(tree.Read(kUca), kUsersActions);
   ASSERT_EQ(stat(tree.Path(kUca).c_str(), &st), 0);
   EXPECT_EQ(st.st_nlink, 2u);
+}
+
+// An immutable folder refuses with EPERM, which the replacement's own
+// refusals (links, hard links) also arrive as: the line names the cause
+// that holds, and the file stays as it was.
+TEST_F(IntegrateTest, AnImmutableFolderIsNamedAsTheCause) {
+  MakeFolders("config/Thunar");
+  tree.File(kUca, kUsersActions);
+  qdtest::Immutable locked(tree.Path("config/Thunar"));
+  if (!locked.Supported()) GTEST_SKIP() << qdtest::kImmutableUnsupported;
+  ChildResult r = Quelldrop({"--integrate"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the folder " + tree.Path("config/Thunar") +
+                       " may not be changed (it is immutable)"),
+            std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("hard links"), std::string::npos) << r.err;
+  EXPECT_EQ(tree.Read(kUca), kUsersActions);
 }
 
 TEST_F(IntegrateTest, ArgumentsThatDoNotFitAreRefused) {

@@ -13,6 +13,9 @@
 # the package links to them, and the manual and the README can name them.
 
 include_guard(GLOBAL)
+# Everything installed belongs to the command-line tool's package unless
+# it names another component (the file managers' extensions do).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME tool)
 # The documents go to share/doc/quelldrop, in lower case like the package.
 set(CMAKE_INSTALL_DOCDIR share/doc/quelldrop CACHE PATH
     "Documentation root (DATAROOTDIR/doc/quelldrop)")

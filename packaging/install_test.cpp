@@ -58,7 +58,6 @@ TEST_F(InstallTest, PutsEachPartInItsPlace) {
       {QD_PRIVATE_LIBDIR "/libbe-x11.so", false},
       {QD_DATADIR "/applications/quelldrop.desktop", false},
       {QD_DATADIR "/nemo/actions/quelldrop.nemo_action", false},
-      {QD_DATADIR "/kio/servicemenus/quelldrop.desktop", false},
       {QD_DATADIR "/file-manager/actions/quelldrop.desktop", false},
       {QD_MANDIR "/man1/quelldrop.1", false},
       {QD_DOCDIR "/README.md", false},

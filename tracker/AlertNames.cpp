@@ -1,5 +1,6 @@
 #include "AlertNames.h"
 
+#include "AddOnTexts.h"
 #include "Selection.h"
 #include "display/DisplayObserver.h"
 #include "support/SafeText.h"
@@ -38,15 +39,21 @@ std::string EscapeNames(const std::string& text,
   return out;
 }
 
-void EscapeSelectedNamesInAlerts(const Selection& selection) {
-  std::vector<std::string> names;
+void ShowSelectedNamesInAlerts(const Selection& selection) {
+  std::vector<std::string> names, escaped;
   for (const Selection::Selected& entry : selection.Entries()) {
-    if (entry.ref.name != nullptr && NeedsEscapes(entry.ref.name))
-      names.push_back(entry.ref.name);
+    if (entry.ref.name == nullptr) continue;
+    names.push_back(entry.ref.name);
+    if (NeedsEscapes(entry.ref.name)) escaped.push_back(entry.ref.name);
   }
-  if (names.empty()) return;
   BPrivate::SetAlertTextFilter(
-      [names = std::move(names)](const std::string& text) {
-        return EscapeNames(text, names);
+      [names = std::move(names), escaped = std::move(escaped)](
+          const std::string& text) {
+        const auto shown = [](const std::string& name) {
+          return NeedsEscapes(name) ? BPrivate::Printable(name) : name;
+        };
+        if (auto question = TranslatedQuestion(text, names, shown))
+          return *question;
+        return EscapeNames(text, escaped);
       });
 }

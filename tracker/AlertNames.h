@@ -24,5 +24,7 @@ std::string EscapeNames(const std::string& text,
                         std::vector<std::string> names);
 
 // Installs, for the rest of the process, an alert filter that escapes
-// the selection's leaf names that need it.
-void EscapeSelectedNamesInAlerts(const Selection& selection);
+// the selection's leaf names that need it, and shows the add-on's
+// question for one entry in the person's language with the entry's name
+// in it (AddOnTexts.h).
+void ShowSelectedNamesInAlerts(const Selection& selection);

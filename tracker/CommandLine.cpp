@@ -2,6 +2,7 @@
 
 #include "AddOnImage.h"
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <getopt.h>
 
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <utility>
 
+using BPrivate::Formatted;
 using BPrivate::Printable;
 
 namespace {
@@ -36,6 +38,11 @@ constexpr Option kOptions[] = {
     {"tool", 0, "NAME", kHostOnly,
      "act as the removal command NAME (see below)",
      [](CommandLine* line, const char* value) { line->tool = value; }},
+    // A source tree's ./quelldrop has no installed command beside the
+    // host it builds: it names itself, so --integrate hooks that one in.
+    {"tool-command", 0, "FILE", kHostOnly,
+     "with --tool: the command the file managers' hooks run",
+     [](CommandLine* line, const char* value) { line->toolCommand = value; }},
     {"integrate", 0, nullptr, kToolOnly,
      "add the action to Nautilus and Thunar for this user",
      [](CommandLine* line, const char*) { line->integrate = true; }},
@@ -119,17 +126,19 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line,
       continue;
     }
     if (got == '?')
-      return refuse(shown +
-                    ": unknown option (a PATH that starts with - goes after "
-                    "--; --help for usage)");
-    if (got == ':') return refuse(shown + ": the option needs a value");
+      return refuse(Formatted(_("%s: unknown option (a PATH that starts "
+                                "with - goes after --; --help for usage)"),
+                              shown));
+    if (got == ':')
+      return refuse(Formatted(_("%s: the option needs a value"), shown));
     const Option* row = nullptr;
     for (const Option& o : kOptions)
       if (got == CodeOf(o)) row = &o;
-    if (row == nullptr) return refuse(shown + ": unknown option");
+    if (row == nullptr)
+      return refuse(Formatted(_("%s: unknown option"), shown));
     for (const auto& [earlier, text] : given)
       if (earlier == row && row->valueName != nullptr)
-        return refuse(shown + ": given twice");
+        return refuse(Formatted(_("%s: given twice"), shown));
     given.emplace_back(row, shown);
     row->apply(line, optarg);
     if (!line->tool.empty()) line->program = line->tool;
@@ -139,24 +148,28 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line,
   bool tool = !line->tool.empty();
   if (tool && line->tool.find('/') != std::string::npos) {
     line->program = LastPart(argc > 0 ? argv[0] : nullptr);
-    return refuse("--tool=" + Printable(line->tool) + ": not a command name");
+    return refuse(Formatted(_("--tool=%s: not a command name"),
+                            Printable(line->tool)));
   }
+  if (!line->toolCommand.empty() && line->toolCommand.front() != '/')
+    return refuse("--tool-command=" + Printable(line->toolCommand) +
+                  ": not an absolute path");
   // An option that this form does not list is as unknown as any other.
   for (const auto& [row, text] : given)
     if (row->forms == kToolOnly && !tool)
-      return refuse(text + ": unknown option (--help for usage)");
+      return refuse(Formatted(_("%s: unknown option (--help for usage)"), text));
   if (line->help || line->version) return true;
   if (operands.empty())
-    return refuse(tool ? "the add-on is missing" : "no ADD-ON given");
+    return refuse(tool ? _("the add-on is missing") : _("no ADD-ON given"));
   line->addOn = operands.front();
   line->paths.assign(std::next(operands.begin()), operands.end());
   if (line->removeIntegration && !line->integrate)
-    return refuse("--remove goes with --integrate (--help for usage)");
+    return refuse(_("--remove goes with --integrate (--help for usage)"));
   if (line->integrate && !line->paths.empty())
-    return refuse("--integrate takes no PATH; nothing was removed");
+    return refuse(_("--integrate takes no PATH; nothing was removed"));
   if (line->integrate) return true;
   if (tool && line->paths.empty())
-    return refuse("no PATH given (--help for usage)");
+    return refuse(_("no PATH given (--help for usage)"));
   return true;
 }
 
@@ -199,7 +212,9 @@ std::string UsageText(const CommandLine& line) {
             "     standard error, with the reason where it is known)\n"
             "  2  the arguments were refused; nothing was removed\n"
             "  128+n  signal n (SIGINT, SIGTERM, SIGHUP) stopped the removal;\n"
-            "     what is still there is named as for 1\n";
+            "     what is still there is named as for 1\n"
+            "\nThe manual: man " + program +
+            " once installed; in a source tree, man -l docs/quelldrop.1\n";
   } else {
     text += "\nWith --tool=NAME the host is the command\n"
             "  NAME [OPTION]... [--] PATH...\n"

@@ -25,6 +25,9 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::string tool;  // --tool=NAME; empty for the bare host
+  // --tool-command=FILE: what --integrate hooks in, instead of the
+  // command found beside the host or on PATH.
+  std::string toolCommand;
   // Tool only: add (or with --remove take out) the per-user file-manager
   // hooks instead of removing anything.
   bool integrate = false;

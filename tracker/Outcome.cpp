@@ -1,6 +1,7 @@
 #include "Outcome.h"
 
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <Entry.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+using BPrivate::Formatted;
 using BPrivate::Printable;
 
 namespace {
@@ -45,27 +47,29 @@ Place Look(const entry_ref& ref, struct stat* st) {
   return status == B_OK ? Place::kThere : Place::kUnknown;
 }
 
-// Why an entry stayed, in words. Two reasons are the storage kit's own
-// and their errno names stand for them: a walk that would have entered
-// another mount (EXDEV), and a selected entry whose name holds another
-// node now (ESTALE).
-std::string Reason(int error) {
-  switch (error) {
-    case EXDEV:
+// Why an entry stayed, in words: the kit's own causes say what is there,
+// a failed call's errno what failed.
+std::string Reason(const RunRecord::Reason& why) {
+  using Cause = RunRecord::Cause;
+  switch (why.cause) {
+    case Cause::kMountPoint:
       return "a file system is mounted there";
-    case ESTALE:
+    case Cause::kReplaced:
       return "changed since it was selected";
-    default:
-      return std::strerror(error);
+    case Cause::kStopped:
+      return "the removal was stopped";
+    case Cause::kSystem:
+      break;
   }
+  return std::strerror(why.error);
 }
 
 // Why `s`, still there, stayed: its own failure, or the entry inside it
 // that blocked it; nothing when no failure is known. A blocker beneath
 // the selected entry is named from the selected path as it was given.
 std::string Why(const Selection::Selected& s, const RunRecord::Reason& why) {
-  if (why.error == 0) return {};
-  const std::string reason = Reason(why.error);
+  if (!why.known) return {};
+  const std::string reason = Reason(why);
   if (why.own || why.blocker.empty()) return ": " + reason;
   std::string blocker = why.blocker;
   std::string place = s.ref.directory_path();
@@ -76,10 +80,9 @@ std::string Why(const Selection::Selected& s, const RunRecord::Reason& why) {
     while (given.size() > 1 && given.back() == '/') given.pop_back();
     blocker = given + "/" + blocker.substr(place.size());
   }
-  // The kit's own reasons say what is there, not what failed.
-  const char* what = why.error == EXDEV || why.error == ESTALE ? ": "
-                     : why.step == RunRecord::Step::kRemove  ? ": cannot remove "
-                                                             : ": cannot read ";
+  const char* what = why.cause != RunRecord::Cause::kSystem ? ": "
+                     : why.step == RunRecord::Step::kRemove ? ": cannot remove "
+                                                            : ": cannot read ";
   return what + Printable(blocker) + ": " + reason;
 }
 
@@ -98,7 +101,15 @@ Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
   for (const Selection::Selected& s : selection.Entries()) {
     struct stat st;
     Place place = Look(s.ref, &st);
-    if (place == Place::kGone) continue;
+    if (place == Place::kGone) {
+      // Its name is gone but the selected node, held since the
+      // selection, still has one elsewhere: it was moved, not removed.
+      if (s.ref.pinned_node_is_named())
+        named.push_back(Formatted(
+            _("%s: moved since it was selected; not removed"),
+            Printable(s.path)));
+      continue;
+    }
     std::string line = Printable(s.path);
     if (place == Place::kUnknown) {
       line += ": cannot tell whether it is gone";
@@ -106,7 +117,7 @@ Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
       line += ": not removed";
       RunRecord::Reason why = record.WhyStayed(st.st_dev, st.st_ino);
       // Never reached at all: its folder could not be opened.
-      if (why.error == 0) why = {record.WhyUnreachable(s.ref), {}, true};
+      if (!why.known) why = record.WhyUnreachable(s.ref);
       line += Why(s, why);
     }
     named.push_back(line);

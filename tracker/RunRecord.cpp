@@ -41,8 +41,9 @@ std::shared_ptr<const std::string> RunRecord::Place(std::string place) {
   return std::make_shared<const std::string>(std::move(place));
 }
 
-void RunRecord::Failed(int folder, const char* name, int error,
-                       bool removal) {
+void RunRecord::Failed(const BPrivate::StorageEvent& event, bool removal) {
+  const int folder = event.folder;
+  const char* name = event.name;
   struct stat st;
   // Gone after all (removed meanwhile): nothing stayed.
   if (!Stat(folder, name, &st)) return;
@@ -59,8 +60,8 @@ void RunRecord::Failed(int folder, const char* name, int error,
   if (auto found = fNotes.find(node); found != fNotes.end()) {
     note = &found->second;
   } else {
-    note = Keep(node, {error, Place(PlaceOf(folder, name)), node,
-                       removal ? Step::kRemove : Step::kRead});
+    note = Keep(node, {event.cause, event.error, Place(PlaceOf(folder, name)),
+                       node, removal ? Step::kRemove : Step::kRead});
   }
   if (hasAbove && note != nullptr)
     Keep({above.st_dev, above.st_ino}, *note);
@@ -72,12 +73,15 @@ void RunRecord::Observe(const BPrivate::StorageEvent& event) {
     case Kind::kRemoving:
       fTried.fetch_add(1, std::memory_order_relaxed);
       break;
+    case Kind::kRemoved:
+      fRemoved.fetch_add(1, std::memory_order_relaxed);
+      break;
     case Kind::kNotRemoved:
-      Failed(event.folder, event.name, event.error, true);
+      Failed(event, true);
       break;
     case Kind::kNotOpened:
     case Kind::kNotRead:
-      Failed(event.folder, event.name, event.error, false);
+      Failed(event, false);
       break;
     case Kind::kRefNotResolved: {
       const entry_ref& ref = *event.ref;
@@ -110,15 +114,21 @@ RunRecord::Reason RunRecord::WhyStayed(dev_t device, ino_t node) const {
   auto found = fNotes.find({device, node});
   if (found == fNotes.end()) return {};
   const Note& note = found->second;
-  return {note.error, note.blocker != nullptr ? *note.blocker : std::string(),
+  return {true, note.cause, note.error,
+          note.blocker != nullptr ? *note.blocker : std::string(),
           note.from == Node{device, node}, note.step};
 }
 
-int RunRecord::WhyUnreachable(const entry_ref& ref) const {
+RunRecord::Reason RunRecord::WhyUnreachable(const entry_ref& ref) const {
   std::lock_guard<std::mutex> hold(fLock);
   auto found = fUnreachable.find(
       {ref.device, ref.directory, ref.name != nullptr ? ref.name : ""});
-  return found != fUnreachable.end() ? found->second : 0;
+  if (found == fUnreachable.end()) return {};
+  RunRecord::Reason why;
+  why.known = true;
+  why.error = found->second;
+  why.own = true;
+  return why;
 }
 
 RunRecord::Question RunRecord::LastQuestion() const {

@@ -37,10 +37,13 @@ class RunRecord final : public BPrivate::StorageObserver,
 
   // What failed on the entry that blocked.
   enum class Step { kRemove, kRead };
+  using Cause = BPrivate::StorageEvent::Cause;
 
   // Why an entry stayed.
   struct Reason {
-    int error = 0;  // errno; 0 when no failure is known
+    bool known = false;  // false when no failure is known
+    Cause cause = Cause::kSystem;
+    int error = 0;  // the failed call's errno, for Cause::kSystem
     // Where the entry that failed is (empty when not known); `own` when
     // that is the entry asked about itself.
     std::string blocker;
@@ -55,9 +58,12 @@ class RunRecord final : public BPrivate::StorageObserver,
   void Install();
 
   Reason WhyStayed(dev_t device, ino_t node) const;
-  // Why the folder of `ref`'s entry could not be opened (0: not known).
-  int WhyUnreachable(const entry_ref& ref) const;
+  // Why the folder of `ref`'s entry could not be opened (not known: no
+  // failure); `own` is set, as the entry itself was never reached.
+  Reason WhyUnreachable(const entry_ref& ref) const;
   int64 RemovalsTried() const { return fTried.load(); }
+  // How many entries the run removed.
+  int64 Removed() const { return fRemoved.load(); }
   Question LastQuestion() const;
 
   void Observe(const BPrivate::StorageEvent& event) override;
@@ -75,6 +81,7 @@ class RunRecord final : public BPrivate::StorageObserver,
     }
   };
   struct Note {
+    Cause cause;
     int error;
     std::shared_ptr<const std::string> blocker;  // shared up the climb
     Node from;  // the entry that failed
@@ -87,12 +94,13 @@ class RunRecord final : public BPrivate::StorageObserver,
   // A blocker's place, within the bound. Under fLock.
   std::shared_ptr<const std::string> Place(std::string place);
 
-  void Failed(int folder, const char* name, int error, bool removal);
+  void Failed(const BPrivate::StorageEvent& event, bool removal);
 
   mutable std::mutex fLock;
   std::unordered_map<Node, Note, NodeHash> fNotes;
   size_t fPlaceBytes = 0;
   std::map<std::tuple<dev_t, ino_t, std::string>, int> fUnreachable;
   std::atomic<int64> fTried{0};
+  std::atomic<int64> fRemoved{0};
   Question fQuestion = Question::kNotAsked;
 };

@@ -81,11 +81,12 @@ TEST_F(RunRecordTest, ImmutableFileDeepInsideIsTheReasonAllTheWayUp) {
     EXPECT_TRUE(tmp.Exists(stays));
     RunRecord::Reason why = Why(stays);
     EXPECT_EQ(why.error, EPERM);
+    EXPECT_EQ(why.cause, RunRecord::Cause::kSystem);
     EXPECT_EQ(why.blocker, tmp / "F/S/T/x");
     EXPECT_EQ(why.own, std::string(stays) == "F/S/T/x");
   }
   EXPECT_FALSE(tmp.Exists("F/E"));
-  EXPECT_EQ(Why("plain").error, 0) << "never tried: nothing known";
+  EXPECT_FALSE(Why("plain").known) << "never tried: nothing known";
 
   Immutable alsoLocked(tmp / "plain");
   EXPECT_EQ(Remove("plain"), 1);

@@ -1,14 +1,53 @@
 #include "Selection.h"
 
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <Entry.h>
 
+#include <sys/resource.h>
+
+#include <string>
+
+using BPrivate::Formatted;
 using BPrivate::Printable;
 
 Selection::Selection() : fMessage(kRefsReceived) {}
 
 namespace {
+
+// Each selected entry is held open from here to its removal, so the
+// open-file limit bounds how many can be selected. Past it the selection
+// is refused whole: an entry that is not held could not be told from one
+// put in its place later.
+std::string TooManyText() {
+  struct rlimit limit;
+  std::string most = "?";
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    most = std::to_string(limit.rlim_cur);
+  return Formatted(_("cannot be held open until it is removed: the open-file "
+                     "limit (%s) is reached; select fewer entries at once"),
+                   most);
+}
+
+// Raises the open-file limit as far as it goes, once; false when it
+// cannot go higher.
+bool RaiseOpenFileLimit() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
+    return false;
+  limit.rlim_cur = limit.rlim_max;
+  return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// Runs `step` again once the open-file limit is raised, when it ran out
+// of descriptors.
+template <typename Step>
+status_t WithDescriptors(Step step) {
+  status_t status = step();
+  if (status == B_NO_MORE_FDS && RaiseOpenFileLimit()) status = step();
+  return status;
+}
 
 // The host's words for a path the kit refused.
 std::string WhyRefused(path_refusal why, status_t status) {
@@ -39,6 +78,8 @@ std::string WhyRefused(path_refusal why, status_t status) {
       return "permission denied";
     case B_NAME_TOO_LONG:
       return "the path is too long";
+    case B_NO_MORE_FDS:
+      return TooManyText();
     default:
       return "cannot be selected";
   }
@@ -53,7 +94,8 @@ bool Selection::Add(const std::string& path, std::string* error) {
   };
   entry_ref ref;
   path_refusal why = path_refusal::kNone;
-  if (status_t status = get_ref_for_path(path.c_str(), &ref, &why);
+  if (status_t status = WithDescriptors(
+          [&] { return get_ref_for_path(path.c_str(), &ref, &why); });
       status != B_OK)
     return refuse(WhyRefused(why, status));
   // Whatever is mounted there is another file system's, not the
@@ -62,7 +104,8 @@ bool Selection::Add(const std::string& path, std::string* error) {
     return refuse("a file system is mounted there");
   // What is removed is this very entry: another put in its place while
   // the question is up is left alone.
-  if (status_t status = ref.pin_node(); status != B_OK)
+  if (status_t status = WithDescriptors([&] { return ref.pin_node(); });
+      status != B_OK)
     return refuse(WhyRefused(path_refusal::kFileSystem, status));
 
   if (!fSeen.insert({ref.device, ref.directory, ref.name}).second)

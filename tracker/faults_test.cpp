@@ -173,12 +173,20 @@ TEST(TerminalFaultsTest, ResourcesUsedUpBeforeTheQuestionAreNamed) {
         tree.Root()));
     const bool asked = session.WaitFor("[ Remove ]");
     if (asked) session.Send("\x1b");
-    EXPECT_EQ(session.Wait(), 1) << session.Text();
+    const int status = session.Wait();
+    const std::string text = session.Text();
+    // A selected entry is held open from the start: with no descriptor
+    // left for that, the selection is refused.
+    if (status == 2) {
+      EXPECT_NE(text.find("quelldrop: f: cannot be held open"), std::string::npos)
+          << text;
+    } else {
+      EXPECT_EQ(status, 1) << text;
+    }
     EXPECT_TRUE(session.ModesRestored());
     EXPECT_TRUE(tree.Exists("f"));
-    const std::string text = session.Text();
     EXPECT_EQ(text.find("terminate called"), std::string::npos) << text;
-    if (!asked) {
+    if (!asked && status != 2) {
       EXPECT_TRUE(text.find("quelldrop: cannot") != std::string::npos ||
                   text.find("quelldrop: out of memory") != std::string::npos ||
                   text.find("quelldrop: the display stopped") != std::string::npos)

@@ -11,6 +11,7 @@
 #include "RunRecord.h"
 #include "Selection.h"
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <Entry.h>
 #include <OS.h>
@@ -90,10 +91,15 @@ int RunIntegration(const CommandLine& line) {
   IntegrationPlaces places;
   std::string command, error;
   if (!IntegrationPlaces::ForUser(&places, &error) ||
-      (!line.removeIntegration &&
+      (!line.removeIntegration && line.toolCommand.empty() &&
        !FindToolCommand(line.tool, &command, &error))) {
     Say(Printable(error));
     return 1;
+  }
+  if (!line.removeIntegration && !line.toolCommand.empty()) {
+    command = line.toolCommand;
+    std::printf("The hooks run %s, this source tree's command.\n",
+                Printable(command).c_str());
   }
   bool ok = true;
   for (const IntegrationStep& step :
@@ -110,6 +116,7 @@ int RunIntegration(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  BPrivate::SetUpTranslations();
   CommandLine line;
   std::string error;
   bool parsed = ParseCommandLine(argc, argv, &line, &error);
@@ -140,7 +147,7 @@ int main(int argc, char** argv) {
 
   std::atexit(SayLastWords);
 
-  EscapeSelectedNamesInAlerts(selection);
+  ShowSelectedNamesInAlerts(selection);
 
   // Told by the kits' hooks of everything the run does. It lives to the
   // very end: the add-on's window may still be at work after main.

@@ -58,6 +58,15 @@ void Mount(TempTree& t, const std::string& source, const std::string& target,
   if (!why.empty()) GTEST_SKIP() << why;
 }
 
+// Mounts on the tree's new folder `target` an ext4 of 128-byte inodes,
+// which keep no birth times; skips the test where that cannot be done.
+void MountExt4WithoutBirthTimes(TempTree& t, const std::string& target) {
+  t.Folder(target);
+  const std::string why = qdtest::MountNewExt4(t.Path(target + ".img"),
+                                               t.Path(target), {"-I", "128"});
+  if (!why.empty()) GTEST_SKIP() << why;
+}
+
 struct Scenario {
   const char* what;
   std::function<void(TempTree&)> setUp;
@@ -360,7 +369,9 @@ std::vector<Scenario> Scenarios() {
            },
        .says = {"{}/F: not removed: Too many open files",
                 "{}/x: not removed: Too many open files"},
-       .under = {"/usr/bin/prlimit", "--nofile=8:8"}},
+       // Two above what the display needs: one for each selected entry,
+       // held from the selection on.
+       .under = {"/usr/bin/prlimit", "--nofile=10:10"}},
       {.what = "the settings folder itself goes, and is not made again",
        .setUp =
            [](TempTree& t) {
@@ -492,7 +503,79 @@ std::vector<Scenario> Scenarios() {
              t.File("target", "new");
            },
        .says = {"target: not removed: changed since it was selected"}},
+      {.what = "a selected folder renamed while the question is up",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("dir");
+             t.File("dir/inside");
+           },
+       .selected = {"dir"},
+       .status = 1,
+       .check = [](TempTree& t) { EXPECT_TRUE(t.Exists("away/inside")); },
+       .whileAsked =
+           [](TempTree& t) {
+             ::rename(t.Path("dir").c_str(), t.Path("away").c_str());
+           },
+       .says = {"dir: moved since it was selected; not removed"}},
+      {.what = "a selected file moved to another folder while the question "
+               "is up",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("elsewhere");
+             t.File("target", "kept");
+             t.File("other");
+           },
+       .selected = {"target", "other"},
+       .status = 1,
+       .check =
+           [](TempTree& t) {
+             EXPECT_EQ(t.Read("elsewhere/target"), "kept");
+             EXPECT_FALSE(t.Exists("other"));
+           },
+       .whileAsked =
+           [](TempTree& t) {
+             ::rename(t.Path("target").c_str(),
+                      t.Path("elsewhere/target").c_str());
+           },
+       .says = {"target: moved since it was selected; not removed"}},
+      // Without birth times only a hold on the selected node keeps its
+      // number from going to the new file.
+      {.what = "removed and made anew while asked, where no birth times are kept",
+       .setUp =
+           [](TempTree& t) {
+             MountExt4WithoutBirthTimes(t, "ext");
+             t.File("ext/target", "confirmed");
+           },
+       .selected = {"ext/target"},
+       .status = 1,
+       .check = [](TempTree& t) { EXPECT_EQ(t.Read("ext/target"), "new"); },
+       .whileAsked =
+           [](TempTree& t) {
+             ::unlink(t.Path("ext/target").c_str());
+             t.File("ext/target", "new");
+           },
+       .says = {"target: not removed: changed since it was selected"}},
   };
+  // Each selected entry is held open until it is removed: past the
+  // open-file limit the selection is refused whole, not taken unheld.
+  std::vector<std::string> many;
+  for (int i = 0; i < 20; ++i) many.push_back("f" + std::to_string(i));
+  scenarios.push_back(
+      {.what = "more entries selected than can be held open",
+       .setUp =
+           [many](TempTree& t) {
+             for (const std::string& name : many) t.File(name);
+           },
+       .selected = many,
+       .status = 2,
+       .check =
+           [many](TempTree& t) {
+             for (const std::string& name : many) EXPECT_TRUE(t.Exists(name));
+           },
+       .says = {"cannot be held open until it is removed: the open-file "
+                "limit (16) is reached; select fewer entries at once"},
+       .refused = true,
+       .under = {"/usr/bin/prlimit", "--nofile=16:16"}});
   // A stop during the removal: nothing more goes, and what stayed is named.
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     const std::string name = std::string("SIG") + sigabbrev_np(signal);

@@ -57,10 +57,17 @@ TEST(QuelldropWrapperTest, FindsItsTreeThroughLinks) {
     ChildResult r = RunChild({tree.Path(link), "x"}, {"QD_BUILD_DIR"},
                              tree.Path("other"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "--tool=quelldrop " + tree.Path("t/build/lib/Quelldrop") +
-                         " x\n")
+    EXPECT_EQ(r.out, "--tool=quelldrop --tool-command=" + tree.Path("t/quelldrop") + " " +
+                         tree.Path("t/build/lib/Quelldrop") + " x\n")
         << r.err;
   }
+
+  // Named as ./quelldrop in its own folder: the paths it passes on (and
+  // shows while building) hold no "/./".
+  ChildResult own = RunChild({"./quelldrop", "x"}, {"QD_BUILD_DIR"}, tree.Path("t"));
+  EXPECT_EQ(own.out, "--tool=quelldrop --tool-command=" + tree.Path("t/quelldrop") + " " +
+                         tree.Path("t/build/lib/Quelldrop") + " x\n")
+      << own.err;
 
   // Run by its own name, not through a link: the tree is the folder it
   // was named in, however that was written.
@@ -68,9 +75,10 @@ TEST(QuelldropWrapperTest, FindsItsTreeThroughLinks) {
                            tree.Path("other"));
   EXPECT_EQ(r.status, 0) << r.err;
   std::istringstream words(r.out);
-  std::string tool, addOn, rest;
-  words >> tool >> addOn >> rest;
+  std::string tool, command, addOn, rest;
+  words >> tool >> command >> addOn >> rest;
   EXPECT_EQ(tool, "--tool=quelldrop") << r.out;
+  EXPECT_EQ(command.rfind("--tool-command=/", 0), 0u) << r.out;
   EXPECT_EQ(addOn.front(), '/') << r.out;
   char* resolved = realpath(addOn.c_str(), nullptr);
   EXPECT_EQ(resolved != nullptr ? std::string(resolved) : std::string(),

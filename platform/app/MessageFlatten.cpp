@@ -428,29 +428,25 @@ status_t BMessage::Unflatten(BDataIO* stream) try {
   MakeEmpty();
   what = 0;
   if (stream == nullptr) return B_BAD_VALUE;
-  char head[BPrivate::kMessageHeaderSize];
-  ssize_t got = ReadFully(stream, head, sizeof head);
+  std::vector<char> bytes(BPrivate::kMessageHeaderSize);
+  ssize_t got = ReadFully(stream, bytes.data(), bytes.size());
   if (got < 0) return static_cast<status_t>(got);
   Header header;
-  status_t status = ReadHeader(head, static_cast<size_t>(got), &header);
+  status_t status = ReadHeader(bytes.data(), static_cast<size_t>(got), &header);
   if (status != B_OK) return status;
 
   // The header's size is only a claim: keep only bytes that arrived.
-  std::vector<char> body;
+  const size_t whole = BPrivate::kMessageHeaderSize + header.bodySize;
   char chunk[4096];
-  while (body.size() < header.bodySize) {
-    size_t want = std::min(sizeof chunk, header.bodySize - body.size());
+  while (bytes.size() < whole) {
+    size_t want = std::min(sizeof chunk, whole - bytes.size());
     got = ReadFully(stream, chunk, want);
     if (got < 0) return static_cast<status_t>(got);
-    body.insert(body.end(), chunk, chunk + got);
+    bytes.insert(bytes.end(), chunk, chunk + got);
     if (static_cast<size_t>(got) < want) return B_BAD_DATA;
   }
-  auto read = std::make_unique<MessageData>();
-  status = ReadBody(header, body.data(), *read);
-  if (status != B_OK) return status;
-  what = header.what;
-  if (!read->fields.empty()) fData = std::move(read);
-  return B_OK;
+  // Read whole, the bytes are a buffer like any other.
+  return Unflatten(bytes.data(), static_cast<ssize_t>(bytes.size()));
 } catch (const std::bad_alloc&) {
   MakeEmpty();
   what = 0;

@@ -1,5 +1,6 @@
 #include "app/MessageQueue.h"
 
+#include <AppDefs.h>
 #include <Message.h>
 
 namespace BPrivate {
@@ -41,7 +42,10 @@ status_t MessageQueue::Push(BMessage* message, bool mayWait) {
   // reads a slot: that orders the slot for it. Full() reads the size
   // without the mutex, as a hint only.
   fSize.store(size + 1, std::memory_order_relaxed);
-  WakeLooperIfNeeded(size + 1, false);
+  // A quit request is the last a poster sends: nothing more will come to
+  // batch with it, so the looper is not left to finish its nap first (the
+  // nap would be the end of every run that closes a window).
+  WakeLooperIfNeeded(size + 1, message->what == B_QUIT_REQUESTED);
   return B_OK;
 }
 

@@ -17,7 +17,8 @@
 // just handled messages expects more: it naps (a timed wait of kNap) and
 // then takes whatever came meanwhile as one batch, so a steady poster
 // wakes nobody. Only a queue three quarters full cuts the nap short,
-// which keeps a fast poster from waiting for room. A nap that brings nothing
+// which keeps a fast poster from waiting for room, and a quit request,
+// after which nothing more comes. A nap that brings nothing
 // means the poster has stopped: the looper then sleeps until the next
 // push wakes it, and an idle looper costs nothing. No thread spins.
 //

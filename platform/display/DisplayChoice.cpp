@@ -11,6 +11,7 @@
 #include "display/Displays.h"
 #include "display/DisplayObserver.h"
 #include "support/Timeline.h"
+#include "support/Translation.h"
 
 #include <atomic>
 #include <cerrno>
@@ -106,10 +107,17 @@ AlertModel Filtered(const AlertModel& alert) {
     std::lock_guard<std::mutex> hold(TheFilter().lock);
     filter = TheFilter().filter;
   }
-  if (!filter) return alert;
   AlertModel filtered = alert;
-  filtered.title = filter(alert.title);
-  filtered.text = filter(alert.text);
+  if (filter) {
+    filtered.title = filter(alert.title);
+    filtered.text = filter(alert.text);
+  }
+  // A program hands its alerts over in English; what has a translation
+  // shows in the person's language.
+  filtered.title = Translated(filtered.title);
+  filtered.text = Translated(filtered.text);
+  for (std::string& button : filtered.buttons) button = Translated(button);
+  filtered.rightToLeft = RightToLeftLanguage();
   return filtered;
 }
 

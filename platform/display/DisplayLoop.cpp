@@ -136,9 +136,10 @@ DisplayLoop::DisplayLoop(std::chrono::microseconds frame,
 DisplayLoop::~DisplayLoop() {
   fQueue->Stop();
   if (!fThread.joinable()) return;
-  // When the X server goes away, Xlib ends the process from the display
-  // thread itself (as it does for every X client); the static
-  // destructors then run there, and the thread cannot wait for itself.
+  // Should the process end from the display thread itself (an exit()
+  // there runs the static destructors on it), the thread cannot wait for
+  // itself. A lost X server no longer does that: X11Context marks the
+  // connection lost instead of letting Xlib exit.
   if (fThread.get_id() == std::this_thread::get_id()) {
     fThread.detach();
     return;

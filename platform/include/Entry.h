@@ -27,15 +27,19 @@ class BPath;
 namespace BPrivate {
 class DirectoryHandle;
 class FolderAnchor;
+class NodeHold;
 
 // The node an entry was pinned to (entry_ref::pin_node): its device and
-// number, and its birth time where the file system keeps one.
+// number, and its birth time where the file system keeps one; and a hold
+// on the node itself, which keeps its number from being given to another
+// while the pin lives (null in an identity only looked at).
 struct PinnedNode {
   dev_t device = 0;
   ino_t node = 0;
   bool hasBirth = false;
   int64 birthSeconds = 0;
   uint32 birthNanoseconds = 0;
+  std::shared_ptr<const NodeHold> hold;
 };
 }
 
@@ -60,8 +64,16 @@ struct entry_ref {
   // Ties the ref to the node its entry names now (a link: the link): a
   // BEntry set from it then acts on the entry only while the name still
   // holds that node, so whatever was put in its place later is left
-  // alone. B_ENTRY_NOT_FOUND when the entry is gone. Copies keep the pin.
+  // alone. The pin holds the node open (one descriptor per pinned ref,
+  // shared by its copies) so that its number is not given to a node made
+  // later, as ext4 does at once where it keeps no birth times.
+  // B_ENTRY_NOT_FOUND when the entry is gone, B_NO_MORE_FDS when no
+  // descriptor is left to hold it. Copies keep the pin.
   status_t pin_node();
+  // Whether the pinned node still has a name, somewhere: true for one
+  // moved away from its entry, false once it was removed, and without a
+  // pin.
+  bool pinned_node_is_named() const;
 
  private:
   friend class BPrivate::FolderAnchor;
@@ -126,8 +138,8 @@ class BEntry : public BStatable {
   // remove a folder before closing its own iteration of it. An entry set
   // from a pinned ref whose name no longer holds the pinned node is left
   // alone: B_ENTRY_NOT_FOUND, and when another node stands there, the
-  // failure is noted as ESTALE. Once the storage kit's work was stopped
-  // (StopSignals.h), nothing is removed: B_CANCELED.
+  // entry is told as replaced. Once the storage kit's work was stopped
+  // (StopSignals.h), nothing is removed: B_CANCELED, told as stopped.
   status_t Remove();
   // True when the entry is the root of a mount (another file system, or
   // a bind mount of any folder or file), which no walk enters.

@@ -25,6 +25,10 @@ struct AlertModel {
   std::vector<std::string> buttons;  // one to three; the last is default
   button_width width = B_WIDTH_AS_USUAL;
   alert_type type = B_INFO_ALERT;
+  // Laid out mirrored, for a language written right to left: text to the
+  // right, the icon at the right edge, the buttons from the left with the
+  // default one leftmost.
+  bool rightToLeft = false;
 };
 
 class Display {
@@ -49,7 +53,8 @@ class Display {
 Display& TheDisplay();
 
 // Runs `alert` on the process's display, its words first through the
-// host's filter, and tells the host's observer (display/DisplayObserver.h)
+// host's filter, then looked up in the person's language by their exact
+// English text (the buttons too), and tells the host's observer (display/DisplayObserver.h)
 // how it was answered.
 int32 RunAlertOnTheDisplay(const AlertModel& alert);
 

@@ -23,6 +23,11 @@ status_t BDirectory::SetTo(const BEntry* entry) {
   if (entry->InitCheck() != B_OK) return fStatus = entry->InitCheck();
   fStatus = BPrivate::DirectoryHandle::OpenAt(*entry->fParent, entry->fName,
                                               &fHandle);
+  using Cause = BPrivate::StorageEvent::Cause;
+  // A failed open's errno, read before anything else can change it.
+  const int error = errno;
+  Cause cause = fStatus == B_CROSS_DEVICE_LINK ? Cause::kMountPoint
+                                               : Cause::kSystem;
   // The folder opened is the one read, whatever is renamed later: for a
   // pinned entry it must be the pinned one.
   BPrivate::PinnedNode seen;
@@ -31,15 +36,15 @@ status_t BDirectory::SetTo(const BEntry* entry) {
        !entry->IsPinnedNode(seen))) {
     fHandle.reset();
     fStatus = B_ENTRY_NOT_FOUND;
-    errno = ESTALE;
+    cause = Cause::kReplaced;
   }
-  // A folder that cannot be opened keeps what is inside it (errno is
-  // still the failed open's).
+  // A folder that cannot be opened keeps what is inside it.
   if (fStatus != B_OK)
     BPrivate::TellObserver({.kind = BPrivate::StorageEvent::Kind::kNotOpened,
                             .folder = entry->fParent->Fd(),
                             .name = entry->fName,
-                            .error = errno});
+                            .cause = cause,
+                            .error = cause == Cause::kSystem ? error : 0});
   return fStatus;
 }
 

@@ -7,9 +7,9 @@
 
 #include <Entry.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +20,18 @@
 #include <cstring>
 
 namespace BPrivate {
+namespace {
+
+// openat, once more each time descriptors that only waited for a helper's
+// close were freed: those never count against how deep a walk may go.
+int OpenFolder(int dir, const char* name, int flags) {
+  for (;;) {
+    const int fd = ::openat(dir, name, flags);
+    if (fd >= 0 || errno != EMFILE || !ReclaimDescriptors()) return fd;
+  }
+}
+
+}  // namespace
 
 DirectoryHandle::DirectoryHandle(UniqueFd fd, std::string knownPath)
     : fFd(std::move(fd)), fKnownPath(std::move(knownPath)) {}
@@ -29,7 +41,7 @@ DirectoryHandle::~DirectoryHandle() { ReleaseFolder(fFd.Release(), fOpenedIn); }
 status_t DirectoryHandle::OpenPath(const char* path,
                                    std::shared_ptr<DirectoryHandle>* handle) {
   if (!path || !*path || !handle) return B_BAD_VALUE;
-  UniqueFd fd(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(OpenFolder(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.IsValid()) return status_for_last_errno();
   // Only an absolute path still names the place once the cwd changes.
   *handle = std::make_shared<DirectoryHandle>(
@@ -41,8 +53,8 @@ status_t DirectoryHandle::OpenAt(const DirectoryHandle& parent,
                                  const char* name,
                                  std::shared_ptr<DirectoryHandle>* handle) {
   if (!name || !*name || !handle) return B_BAD_VALUE;
-  UniqueFd fd(::openat(parent.Fd(), name,
-                       O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(OpenFolder(parent.Fd(), name,
+                         O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
   if (!fd.IsValid()) {
     // O_NOFOLLOW on a final link gives ELOOP, with O_DIRECTORY ENOTDIR:
     // either way the entry is not a folder we may enter.
@@ -50,10 +62,7 @@ status_t DirectoryHandle::OpenAt(const DirectoryHandle& parent,
   }
   // Asked of what was opened, so no swap after the check can slip
   // another mount in; the descriptor itself reads nothing yet.
-  if (IsMountRoot(fd.Get(), "", parent.Fd())) {
-    errno = EXDEV;
-    return B_CROSS_DEVICE_LINK;
-  }
+  if (IsMountRoot(fd.Get(), "", parent.Fd())) return B_CROSS_DEVICE_LINK;
   auto made = std::make_shared<DirectoryHandle>(std::move(fd));
   made->fOpenedIn.known =
       parent.GetNode(&made->fOpenedIn.device, &made->fOpenedIn.node) == B_OK;
@@ -69,14 +78,14 @@ status_t DirectoryHandle::OpenRefParent(
   if (const auto& anchor = FolderAnchor::Of(ref);
       anchor && anchor->Device() == ref.device &&
       anchor->Node() == ref.directory) {
-    UniqueFd fd(::openat(anchor->Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(OpenFolder(anchor->Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.IsValid()) return status_for_last_errno();
     // No known path: the remembered one may be stale now.
     *handle = std::make_shared<DirectoryHandle>(std::move(fd));
     return B_OK;
   }
   if (!path || !*path) return B_ENTRY_NOT_FOUND;
-  UniqueFd fd(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(OpenFolder(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.IsValid())
     return errno == ENOTDIR ? B_ENTRY_NOT_FOUND : status_for_last_errno();
   struct stat st;
@@ -129,9 +138,9 @@ status_t DirectoryHandle::Fill() {
   // folders the kernel often yields the one child before "." or "..".
   alignas(KernelDirent) std::byte scratch[kReadSize];
   for (;;) {
-    // glibc 2.36 has no wrapper. Reads on from the descriptor's offset,
-    // which the kernel keeps right across unlinks in the folder.
-    long got = ::syscall(SYS_getdents64, fFd.Get(), scratch, sizeof scratch);
+    // Reads on from the descriptor's offset, which the kernel keeps right
+    // across unlinks in the folder.
+    const ssize_t got = ::getdents64(fFd.Get(), scratch, sizeof scratch);
     if (got <= 0) return got == 0 ? B_ENTRY_NOT_FOUND : status_for_last_errno();
     const size_t filled = static_cast<size_t>(got);
     // Packed in place, one byte of type, one of length, then the name:
@@ -196,6 +205,16 @@ status_t DirectoryHandle::GetNode(dev_t* device, ino_t* node) const {
   *device = st.st_dev;
   *node = st.st_ino;
   return B_OK;
+}
+
+bool DirectoryHandle::UnlinkFile(const char* name) {
+  std::call_once(fLooked, [this] {
+    fFreeingWaits = FreeingWaitsForDisk(fFd.Get());
+    if (fFreeingWaits)
+      fItself.known = GetNode(&fItself.device, &fItself.node) == B_OK;
+  });
+  if (!fFreeingWaits) return ::unlinkat(fFd.Get(), name, 0) == 0;
+  return UnlinkFreeingAside(fFd.Get(), name, fItself);
 }
 
 std::string FolderPlace(int folder) {

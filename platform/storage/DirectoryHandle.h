@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 
 struct entry_ref;
@@ -43,8 +44,9 @@ class DirectoryHandle {
   // Opens the folder `name` inside `parent` without following a link:
   // a folder swapped for a symbolic link is refused, never entered. Nor
   // does it lead into another mount: a folder that is the root of one
-  // is refused with B_CROSS_DEVICE_LINK (errno EXDEV), whatever is
-  // mounted there, a bind mount of the same file system included.
+  // is refused with B_CROSS_DEVICE_LINK (errno is then no call's: only
+  // the kit refused), whatever is mounted there, a bind mount of the same
+  // file system included. openat itself never fails with EXDEV.
   static status_t OpenAt(const DirectoryHandle& parent, const char* name,
                          std::shared_ptr<DirectoryHandle>* handle);
   // Opens the folder a ref's entry lives in: the folder the ref holds,
@@ -67,6 +69,11 @@ class DirectoryHandle {
 
   // The folder's device and node.
   status_t GetNode(dev_t* device, ino_t* node) const;
+
+  // Removes the file `name` in this folder, as unlinkat(Fd(), name, 0)
+  // does (true, or false with errno set). Where freeing a file's blocks
+  // waits for the disk, that freeing is left to a helper (FolderRelease).
+  bool UnlinkFile(const char* name);
   // Where the folder stands now, as far as can be told; empty when that
   // is not known (also when the folder has been removed).
   std::string CurrentPath() const;
@@ -81,6 +88,12 @@ class DirectoryHandle {
   // with 32 KiB). Scratch space on the reading thread's stack, for the
   // length of one read.
   static constexpr size_t kReadSize = 8192;
+
+  // Read on the first UnlinkFile: this folder's device and node (the key
+  // of its files' releases) and whether freeing here waits for the disk.
+  std::once_flag fLooked;
+  ReleasedFrom fItself;
+  bool fFreeingWaits = false;
 
   UniqueFd fFd;  // handed to ReleaseFolder when the handle goes
   ReleasedFrom fOpenedIn;  // the parent, for a folder opened in one

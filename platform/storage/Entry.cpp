@@ -36,11 +36,13 @@ bool is_plain_leaf(const char* name) {
 // swapped for a link is unlinked as the link). Linux reports unlink of a
 // folder as EISDIR, rmdir of a non-folder as ENOTDIR. No stat is made for
 // an entry of known kind. False with errno set when it stays.
-bool remove_by_kind(int dir, const char* name, uint8 type) {
+bool remove_by_kind(BPrivate::DirectoryHandle& dir, const char* name, uint8 type) {
   const bool folder = type == DT_DIR;
-  if (::unlinkat(dir, name, folder ? AT_REMOVEDIR : 0) == 0) return true;
+  if (folder ? ::unlinkat(dir.Fd(), name, AT_REMOVEDIR) == 0 : dir.UnlinkFile(name))
+    return true;
   if (errno != (folder ? ENOTDIR : EISDIR)) return false;
-  return ::unlinkat(dir, name, folder ? 0 : AT_REMOVEDIR) == 0;
+  return folder ? dir.UnlinkFile(name)
+                : ::unlinkat(dir.Fd(), name, AT_REMOVEDIR) == 0;
 }
 
 }  // namespace
@@ -99,11 +101,18 @@ status_t BEntry::GetIdentity(BPrivate::PinnedNode* identity) const {
 
 status_t entry_ref::pin_node() {
   BEntry entry(this);
-  BPrivate::PinnedNode identity;
-  if (status_t status = entry.GetIdentity(&identity); status != B_OK)
-    return status;
-  fPin = identity;
+  if (entry.InitCheck() != B_OK) return entry.InitCheck();
+  BPrivate::PinnedNode pinned;
+  if (!BPrivate::HoldNodeAt(entry.fParent->Fd(), entry.fName, &pinned))
+    return BPrivate::status_for_last_errno();
+  fPin = std::move(pinned);
   return B_OK;
+}
+
+bool entry_ref::pinned_node_is_named() const {
+  struct stat st;
+  return fPin && fPin->hold &&
+         ::fstat(fPin->hold->Fd(), &st) == 0 && st.st_nlink > 0;
 }
 
 bool BEntry::Exists() const {
@@ -140,34 +149,44 @@ status_t BEntry::GetRef(entry_ref* ref) const {
 
 status_t BEntry::Remove() {
   if (fStatus != B_OK) return fStatus;
-  if (BPrivate::StorageStopped()) return B_CANCELED;
   using Kind = BPrivate::StorageEvent::Kind;
-  const auto notRemoved = [this](int error) {
-    BPrivate::TellObserver({.kind = Kind::kNotRemoved,
+  using Cause = BPrivate::StorageEvent::Cause;
+  const auto tell = [this](Kind kind, Cause cause = Cause::kSystem,
+                           int error = 0) {
+    BPrivate::TellObserver({.kind = kind,
                             .folder = fParent->Fd(),
                             .name = fName,
+                            .cause = cause,
                             .error = error});
   };
+  if (BPrivate::StorageStopped()) {
+    tell(Kind::kNotRemoved, Cause::kStopped);
+    return B_CANCELED;
+  }
   // Before it is told, so that an observer sees what the removal meets.
   if (fType == DT_DIR || fType == DT_UNKNOWN)
     BPrivate::WaitForReleasesIn(fParent->Fd(), fName);
-  BPrivate::TellObserver(
-      {.kind = Kind::kRemoving, .folder = fParent->Fd(), .name = fName});
+  tell(Kind::kRemoving);
   if (fPin) {
     // Checked just before the removal: what is put in the entry's place
     // between the two calls would still go, a window no call closes.
     BPrivate::PinnedNode seen;
     if (GetIdentity(&seen) != B_OK) return B_ENTRY_NOT_FOUND;
     if (!IsPinnedNode(seen)) {
-      notRemoved(ESTALE);
+      tell(Kind::kNotRemoved, Cause::kReplaced);
       return B_ENTRY_NOT_FOUND;
     }
   }
-  if (remove_by_kind(fParent->Fd(), fName, fType)) return B_OK;
-  int error = errno;
+  if (remove_by_kind(*fParent, fName, fType)) {
+    tell(Kind::kRemoved);
+    return B_OK;
+  }
+  const int error = errno;
   // What a mount covers cannot go (EBUSY): say why, in the walk's words.
-  if (error == EBUSY && IsMountRoot()) error = EXDEV;
-  notRemoved(error);
+  if (error == EBUSY && IsMountRoot())
+    tell(Kind::kNotRemoved, Cause::kMountPoint);
+  else
+    tell(Kind::kNotRemoved, Cause::kSystem, error);
   return BPrivate::status_for_errno(error);
 }
 

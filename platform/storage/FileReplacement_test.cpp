@@ -137,8 +137,8 @@ TEST(FileReplacementTest, InterruptedWriteKeepsTheOldFile) {
 }
 
 // A writer killed before the close leaves its temporary; the next write
-// of the same file removes such leftovers once they have gone unwritten
-// for minutes, and nothing else: not a live writer's temporary, not a
+// of the same file removes such leftovers at once, and nothing else: not
+// a live writer's temporary however long it has gone unwritten, not a
 // name of another pattern or another file's, not what is no plain file
 // of the user's alone.
 TEST(FileReplacementTest, TheNextWriteRemovesOnlyWhatAKilledWriterLeft) {
@@ -154,6 +154,15 @@ TEST(FileReplacementTest, TheNextWriteRemovesOnlyWhatAKilledWriterLeft) {
   left.erase("settings");
   ASSERT_EQ(left.size(), 1u) << "the killed writer's temporary";
   const std::string killed = *left.begin();
+  // A writer still at work, here in this process: its temporary is held
+  // by another open file than the one the next write looks through.
+  BFile live(path.c_str(), kReplace);
+  ASSERT_EQ(live.InitCheck(), B_OK);
+  left = Names(tmp.Path());
+  left.erase("settings");
+  left.erase(killed);
+  ASSERT_EQ(left.size(), 1u) << "the live writer's temporary";
+  const std::string living = *left.begin();
 
   enum Kind { kFile, kFolder, kLink, kHardLinked, kOthers };
   struct Case {
@@ -163,9 +172,10 @@ TEST(FileReplacementTest, TheNextWriteRemovesOnlyWhatAKilledWriterLeft) {
     bool removed;
   };
   std::vector<Case> cases = {
-      {killed, kFile, true, true},
+      {killed, kFile, false, true},
+      {living, kFile, true, false},
       {".settings.0123456789abcdef", kFile, true, true},
-      {".settings.fedcba9876543210", kFile, false, false},  // being written
+      {".settings.fedcba9876543210", kFile, false, true},  // nobody's
       {".settings.0123456789ABCDEF", kFile, true, false},
       {".settings.0123456789abcde", kFile, true, false},
       {".settings.0123456789abcdef0", kFile, true, false},
@@ -181,7 +191,7 @@ TEST(FileReplacementTest, TheNextWriteRemovesOnlyWhatAKilledWriterLeft) {
     const std::string at = tmp / c.name;
     switch (c.kind) {
       case kFile:
-        if (c.name != killed) WriteFile(at, "x");
+        if (c.name != killed && c.name != living) WriteFile(at, "x");
         break;
       case kOthers:
         WriteFile(at, "x");

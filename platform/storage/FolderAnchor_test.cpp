@@ -4,11 +4,14 @@
 #include <Entry.h>
 #include <Message.h>
 
+#include "storage/FolderRelease.h"
 #include "storage/TestTree.h"
+#include "support/UniqueFd.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +129,11 @@ TEST(FolderAnchorTest, OneHoldPerFolderSharedByCopies) {
   ASSERT_EQ(::rename((tmp / "dir").c_str(), (tmp / "moved").c_str()), 0);
   EXPECT_EQ(BEntry(&copy).Remove(), B_OK);
   EXPECT_FALSE(Lexists(tmp / "moved/f7"));
+  {
+    // Where freeing waits for the disk, a helper frees the removed file.
+    BPrivate::UniqueFd top(::open(tmp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    BPrivate::WaitForReleasesIn(top.Get(), "moved");
+  }
 
   // Read back from bytes, a ref holds nothing: it resolves by its path,
   // which no longer names its folder.

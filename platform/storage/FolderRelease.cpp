@@ -4,17 +4,26 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <list>
+#include <map>
 #include <mutex>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
 namespace BPrivate {
 namespace {
+
+std::atomic<HelperClose> sHelperClose{::close};
 
 // Discards in flight at once; a virtual disk takes that many about as
 // fast as one.
@@ -26,17 +35,41 @@ constexpr size_t kMostWaiting = 1024;
 class Releaser {
  public:
   // False when the close is the caller's to make.
-  bool Take(int fd, const ReleasedFrom& parent) {
+  // `file`: a removed file's, which no later removal takes back.
+  bool Take(int fd, const ReleasedFrom& parent, bool file) {
     std::lock_guard<std::mutex> hold(fLock);
     if (!Started() || fCloses.size() >= kMostWaiting) return false;
-    fCloses.push_back({fd, parent.device, parent.node, false});
+    fCloses.push_back({fd, parent.device, parent.node, false, file});
     fCount.store(fCloses.size(), std::memory_order_relaxed);
     ++fUntaken;
-    if (fUntaken > 1 && fIdle > 0) fWork.notify_one();
+    if ((file || fUntaken > 1) && fIdle > 0) fWork.notify_one();
     return true;
   }
 
   bool AnyWaiting() const { return fCount.load(std::memory_order_relaxed) > 0; }
+
+  bool Reclaim() {
+    std::unique_lock<std::mutex> hold(fLock);
+    if (fCloses.empty()) return false;
+    if (fUntaken == 0) {
+      // All in a helper's hands: one of them is about to give one back.
+      const size_t before = fCloses.size();
+      fClosed.wait(hold, [&] { return fCloses.size() < before; });
+      return true;
+    }
+    std::list<Close> mine;  // moved over, so nothing is allocated here
+    for (auto it = fCloses.begin(); it != fCloses.end();) {
+      auto at = it++;
+      if (!at->taken) mine.splice(mine.end(), fCloses, at);
+    }
+    fUntaken = 0;
+    fCount.store(fCloses.size(), std::memory_order_relaxed);
+    hold.unlock();
+    for (const Close& close : mine) ::close(close.fd);
+    // A walk waiting in WaitFor sees its closes made.
+    fClosed.notify_all();
+    return true;
+  }
 
   // Waits for the closes of folders opened in `device`, `node`; those
   // no helper has taken yet are made here, which is sooner.
@@ -73,6 +106,7 @@ class Releaser {
     dev_t device;
     ino_t node;
     bool taken;  // a helper is closing it
+    bool file;
   };
 
   // With fLock held: starts the helpers the first time; false when none
@@ -95,11 +129,12 @@ class Releaser {
     FatalSignals::BlockStops();
     std::unique_lock<std::mutex> hold(fLock);
     for (;;) {
-      // The newest close is left for the walk, which takes it back at
-      // once when the folder's parent goes next (a chain of folders).
+      // The newest folder's close is left for the walk, which takes it
+      // back at once when the folder's parent goes next (a chain of
+      // folders); a file's is made as soon as a helper is free.
       auto next = fCloses.end();
-      for (auto it = fCloses.begin(); fUntaken > 1 && it != fCloses.end(); ++it) {
-        if (!it->taken) {
+      for (auto it = fCloses.begin(); it != fCloses.end(); ++it) {
+        if (!it->taken && (it->file || fUntaken > 1)) {
           next = it;
           break;
         }
@@ -114,7 +149,7 @@ class Releaser {
       --fUntaken;
       const int fd = next->fd;
       hold.unlock();
-      ::close(fd);
+      sHelperClose.load(std::memory_order_acquire)(fd);
       hold.lock();
       fCloses.erase(next);  // list iterators stay valid across others' changes
       fCount.store(fCloses.size(), std::memory_order_relaxed);
@@ -140,12 +175,82 @@ Releaser& TheReleaser() {
 
 }  // namespace
 
+namespace {
+
+// Whether the super options of the mount table line `line` (mountinfo's
+// format: its fields, "-", then the type, the source and those options)
+// hold a plain "discard" ("discard=async" and the like free without
+// waiting).
+bool MountDiscards(const std::string& line) {
+  const size_t dash = line.find(" - ");
+  if (dash == std::string::npos) return false;
+  const size_t options = line.find(' ', line.find(' ', dash + 3) + 1);
+  if (options == std::string::npos) return false;
+  std::string_view rest(line);
+  rest.remove_prefix(options + 1);
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    if (rest.substr(0, comma) == "discard") return true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+bool DeviceDiscards(dev_t device) {
+  std::ifstream table("/proc/self/mountinfo");
+  char wanted[32];
+  std::snprintf(wanted, sizeof wanted, "%u:%u", ::major(device), ::minor(device));
+  std::string line;
+  while (std::getline(table, line)) {
+    // The third field is the device's major:minor.
+    std::istringstream fields(line);
+    std::string id, parent, numbers;
+    if (fields >> id >> parent >> numbers && numbers == wanted)
+      return MountDiscards(line);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FreeingWaitsForDisk(int dir) {
+  struct stat st;
+  if (::fstat(dir, &st) != 0) return false;
+  static std::mutex lock;
+  static std::map<dev_t, bool> known;  // a handful of file systems at most
+  std::lock_guard<std::mutex> hold(lock);
+  auto [at, added] = known.try_emplace(st.st_dev, false);
+  if (added) at->second = DeviceDiscards(st.st_dev);
+  return at->second;
+}
+
+bool UnlinkFreeingAside(int dir, const char* name, const ReleasedFrom& folder) {
+  // Held across the unlink: with it, the unlink only drops a name, and
+  // the freeing waits for this descriptor's close.
+  const int held = ::openat(dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (held < 0) return ::unlinkat(dir, name, 0) == 0;
+  struct stat st;
+  const bool worth = ::fstat(held, &st) == 0 && S_ISREG(st.st_mode) &&
+                     st.st_nlink == 1 && st.st_blocks > 0;
+  if (::unlinkat(dir, name, 0) != 0) {
+    const int error = errno;
+    ::close(held);  // the name stays, and so does every block
+    errno = error;
+    return false;
+  }
+  // Gone now: whatever name `held` had, its node can only lose blocks by
+  // a removal that has happened.
+  if (!worth || !folder.known || !TheReleaser().Take(held, folder, true)) ::close(held);
+  return true;
+}
+
 void ReleaseFolder(int fd, const ReleasedFrom& parent) {
   if (fd < 0) return;
   struct stat st;
   // Only a removed folder's close may wait for the disk.
   if (parent.known && ::fstat(fd, &st) == 0 && st.st_nlink == 0 &&
-      TheReleaser().Take(fd, parent))
+      TheReleaser().Take(fd, parent, false))
     return;
   ::close(fd);
 }
@@ -157,6 +262,12 @@ void WaitForReleasesIn(int dir, const char* name) {
   if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
     return;
   releaser.WaitFor(st.st_dev, st.st_ino);
+}
+
+bool ReclaimDescriptors() { return TheReleaser().Reclaim(); }
+
+HelperClose SetHelperClose(HelperClose close) {
+  return sHelperClose.exchange(close ? close : ::close, std::memory_order_acq_rel);
 }
 
 }  // namespace BPrivate

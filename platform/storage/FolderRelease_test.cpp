@@ -3,6 +3,8 @@
 #include <Directory.h>
 #include <Entry.h>
 
+#include "FileLimit.h"
+#include "Wait.h"
 #include "storage/FolderRelease.h"
 #include "storage/StorageObserver.h"
 #include "storage/TestTree.h"
@@ -12,8 +14,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 using storage_test::EntryFor;
@@ -56,6 +61,36 @@ class CountAtRemoval : public BPrivate::StorageObserver {
   const std::string fName;
 };
 
+// Holds every helper's close back while it lives, as a disk that takes
+// long to discard would: what the helpers took stays open meanwhile.
+class HeldCloses {
+ public:
+  HeldCloses() : fPrevious(BPrivate::SetHelperClose(&Close)) {
+    std::lock_guard<std::mutex> hold(sLock);
+    sHeld = true;
+  }
+  ~HeldCloses() {
+    {
+      std::lock_guard<std::mutex> hold(sLock);
+      sHeld = false;
+    }
+    sLetGo.notify_all();
+    BPrivate::SetHelperClose(fPrevious);
+  }
+
+ private:
+  static int Close(int fd) {
+    std::unique_lock<std::mutex> hold(sLock);
+    sLetGo.wait_for(hold, qdtest::kWaitBound, [] { return !sHeld; });
+    return ::close(fd);
+  }
+
+  static inline std::mutex sLock;
+  static inline std::condition_variable sLetGo;
+  static inline bool sHeld = false;
+  const BPrivate::HelperClose fPrevious;
+};
+
 }  // namespace
 
 // Folders two deep, so that closes wait at both depths; the last folder
@@ -91,4 +126,86 @@ TEST(FolderReleaseTest, AFolderGoesOnlyOnceTheFoldersInsideItAreClosed) {
   BPrivate::WaitForReleasesIn(above.Get(), place.filename().c_str());
   above.Reset();
   EXPECT_EQ(OpenDescriptors(), before) << "every removed folder closed";
+}
+
+// Many removed folders wait for their closes, then the walk goes deep
+// under an open-file limit that holds its depth and little more: the
+// waiting closes must give way rather than end the walk early.
+TEST(FolderReleaseTest, WaitingClosesLeaveTheWholeDepthToTheWalk) {
+  constexpr int kWide = 200;
+  constexpr int kDeep = 60;
+  TempDir tmp;
+  for (int i = 0; i < kWide; ++i)
+    ASSERT_EQ(::mkdir((tmp / ("w" + std::to_string(i))).c_str(), 0755), 0);
+  tmp.Deep("deep", kDeep, "bottom");
+  const int before = OpenDescriptors();
+
+  HeldCloses held;
+  for (int i = 0; i < kWide; ++i) {
+    BEntry folder = EntryFor(tmp / ("w" + std::to_string(i)));
+    BDirectory open(&folder);
+    ASSERT_EQ(open.InitCheck(), B_OK);
+    ASSERT_EQ(folder.Remove(), B_OK);  // removed while open: its close waits
+  }
+  ASSERT_GT(OpenDescriptors(), before + kDeep)
+      << "the removed folders' closes are waiting";
+
+  int counted = 0;
+  {
+    qdtest::FileLimit low(static_cast<rlim_t>(before + kDeep + 8));
+    ASSERT_TRUE(low.Ok());
+    BEntry deep = EntryFor(tmp / "deep");
+    ASSERT_EQ(deep.InitCheck(), B_OK);
+    storage_test::CountTree(&deep, &counted);
+  }
+  EXPECT_EQ(counted, kDeep + 1) << "every level opened, the bottom file counted";
+}
+
+// A file removed with its freeing left to a helper: the name goes at
+// once, what stays (another link, a name that cannot go) keeps every
+// byte, and no descriptor is left once the helpers are done.
+TEST(FolderReleaseTest, AFileFreedAsideIsGoneOnlyWhenItsNameIs) {
+  TempDir tmp;
+  const std::string content(64 * 1024, 'x');  // blocks on any disk
+  struct Case {
+    const char* what;
+    const char* name;
+    bool removed;
+    int error;
+  };
+  ASSERT_EQ(::mkdir((tmp / "top").c_str(), 0755), 0);
+  WriteFile(tmp / "top/alone", content);
+  WriteFile(tmp / "top/linked", content);
+  ASSERT_EQ(::link((tmp / "top/linked").c_str(), (tmp / "top/other").c_str()), 0);
+  ASSERT_EQ(::mkdir((tmp / "top/folder").c_str(), 0755), 0);
+  WriteFile(tmp / "top/folder/inside", content);
+  const Case cases[] = {
+      {"a file with blocks", "alone", true, 0},
+      {"one of two links", "linked", true, 0},
+      {"a folder (not a file)", "folder", false, EISDIR},
+      {"a name not there", "missing", false, ENOENT},
+  };
+  const int before = OpenDescriptors();
+  BPrivate::UniqueFd top(::open((tmp / "top").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(top.IsValid());
+  struct stat st;
+  ASSERT_EQ(::fstat(top.Get(), &st), 0);
+  const BPrivate::ReleasedFrom itself{st.st_dev, st.st_ino, true};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errno = 0;
+    EXPECT_EQ(BPrivate::UnlinkFreeingAside(top.Get(), c.name, itself), c.removed);
+    if (!c.removed) {
+      EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_EQ(Lexists(tmp / ("top/" + std::string(c.name))),
+              !c.removed && c.error != ENOENT);
+  }
+  EXPECT_EQ(storage_test::ReadFile(tmp / "top/other"), content);
+  EXPECT_EQ(storage_test::ReadFile(tmp / "top/folder/inside"), content);
+  top.Reset();
+  BPrivate::UniqueFd above(::open(tmp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  BPrivate::WaitForReleasesIn(above.Get(), "top");
+  above.Reset();
+  EXPECT_EQ(OpenDescriptors(), before) << "every held file closed";
 }

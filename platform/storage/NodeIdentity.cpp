@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <memory>
+
 namespace BPrivate {
 
 bool NodeIdentityAt(int folder, const char* name, PinnedNode* identity,
@@ -18,6 +20,16 @@ bool NodeIdentityAt(int folder, const char* name, PinnedNode* identity,
   identity->birthSeconds = identity->hasBirth ? st.stx_btime.tv_sec : 0;
   identity->birthNanoseconds = identity->hasBirth ? st.stx_btime.tv_nsec : 0;
   if (mode != nullptr) *mode = st.stx_mode;
+  return true;
+}
+
+bool HoldNodeAt(int folder, const char* name, PinnedNode* pinned) {
+  UniqueFd fd(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.IsValid()) return false;
+  PinnedNode identity;
+  if (!NodeIdentityAt(fd.Get(), "", &identity)) return false;
+  identity.hold = std::make_shared<const NodeHold>(std::move(fd));
+  *pinned = std::move(identity);
   return true;
 }
 

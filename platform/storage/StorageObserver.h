@@ -14,18 +14,29 @@ namespace BPrivate {
 struct StorageEvent {
   enum class Kind {
     kRemoving,        // `name` in `folder` is about to be removed
-    kNotRemoved,      // its removal failed with `error`
+    kRemoved,         // and it is gone
+    kNotRemoved,      // it stays, for `cause`
     kNotOpened,       // the folder `name` in `folder` could not be opened
     kNotRead,         // the open folder `folder` could not be read to its
                       // end (`name` is null)
     kRefNotResolved,  // the folder holding `ref`'s entry could not be
                       // opened (`folder` is -1)
   };
+  // Why an entry stays. Only a failed call has an errno: the kit's own
+  // refusals are causes of their own, so an errno such as ESTALE from a
+  // network file system is never taken for one of them.
+  enum class Cause {
+    kSystem,      // a call failed with `error`
+    kMountPoint,  // a file system is mounted there: not entered, not removed
+    kReplaced,    // the name holds another node than the one selected
+    kStopped,     // the kit's work was stopped before the entry was removed
+  };
   Kind kind;
   int folder = -1;  // valid for the length of the call only
   const char* name = nullptr;
   const entry_ref* ref = nullptr;
-  int error = 0;  // an errno value
+  Cause cause = Cause::kSystem;  // for the failures
+  int error = 0;  // the failed call's errno; 0 for every other cause
 };
 
 class StorageObserver {

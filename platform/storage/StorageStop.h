@@ -1,6 +1,6 @@
-// StorageStop: the switch that ends the storage kit's removals, thrown
+// StorageStop: the switch that ends the storage kit's removals, set
 // from a signal handler (StopSignals.h) and read by every removal and
-// folder read. Once thrown it stays so for the life of the process.
+// folder read. Once set it stays so for the life of the process.
 #pragma once
 
 namespace BPrivate {

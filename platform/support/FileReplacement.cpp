@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -68,10 +69,20 @@ std::string UniqueSuffix() {
   return text;
 }
 
-// How long a temporary may go unwritten before it counts as left behind
-// by a writer that was killed: far beyond any write of ours, which goes
-// from the first byte to the rename at once.
+// How long a temporary may go unwritten before it counts as left behind,
+// for one whose lock cannot be tried (a mode that lets even its owner not
+// open it): far beyond any write of ours, which goes from the first byte
+// to the rename at once.
 constexpr time_t kLeftBehindSeconds = 5 * 60;
+
+// flock, retried when a signal comes first.
+bool Lock(int fd, int how) {
+  int done;
+  do {
+    done = ::flock(fd, how);
+  } while (done != 0 && errno == EINTR);
+  return done == 0;
+}
 
 bool IsTemporaryName(const std::string& name, const std::string& stem) {
   if (name.size() != stem.size() + kSuffixDigits ||
@@ -84,9 +95,44 @@ bool IsTemporaryName(const std::string& name, const std::string& stem) {
   return true;
 }
 
+// Whether the temporary `name` (`st`) was left by a writer that is gone.
+// A writer holds an exclusive lock on its temporary from the moment it
+// has one until the rename or its end, and the kernel drops the lock
+// with the writer's last descriptor, SIGKILL included: a lock we get is
+// proof that nobody writes there. Holding it, the name is removed only
+// while it is still that very file. A writer caught between making its
+// temporary and locking it waits for our lock, then finds its temporary
+// gone and makes another (Begin). A temporary we cannot open to try the
+// lock counts as left behind once it has gone unwritten for minutes.
+void RemoveIfLeftBehind(int folder, const std::string& name,
+                        const struct stat& st, time_t now) {
+  UniqueFd file;
+  for (int access : {O_RDONLY, O_WRONLY}) {
+    file.Reset(::openat(folder, name.c_str(),
+                        access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.IsValid()) break;
+  }
+  if (!file.IsValid()) {
+    if (now - st.st_mtime >= kLeftBehindSeconds)
+      ::unlinkat(folder, name.c_str(), 0);
+    return;
+  }
+  if (!Lock(file.Get(), LOCK_EX | LOCK_NB)) return;  // its writer is alive
+  // Looked at again under the lock: a writer that renamed it into place
+  // before letting go left no temporary of that name.
+  struct stat held;
+  struct stat named;
+  if (::fstat(file.Get(), &held) != 0 ||
+      ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      held.st_dev != named.st_dev || held.st_ino != named.st_ino ||
+      named.st_nlink != 1)
+    return;
+  ::unlinkat(folder, name.c_str(), 0);
+}
+
 // Removes from `folder` the temporaries of this file that a killed writer
 // left: names of our own pattern for `stem` only, and of those only plain
-// files of the effective user with no other name, unwritten for minutes.
+// files of the effective user with no other name, whose writer is gone.
 // Anything else, a live writer's temporary included, stays.
 void RemoveLeftBehind(int folder, const std::string& stem) {
   int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -102,10 +148,9 @@ void RemoveLeftBehind(int folder, const std::string& stem) {
     if (!IsTemporaryName(name, stem)) continue;
     struct stat st;
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
-        now - st.st_mtime < kLeftBehindSeconds)
+        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
       continue;
-    ::unlinkat(folder, name.c_str(), 0);
+    RemoveIfLeftBehind(folder, name, st, now);
   }
   ::closedir(dir);
 }
@@ -184,10 +229,23 @@ status_t FileReplacement::Begin(const char* path, bool create, mode_t newMode,
                                openFlags | O_CREAT | O_EXCL | O_NOFOLLOW |
                                    O_CLOEXEC,
                                exists ? 0600 : mode));
-    if (made->fFile.IsValid())
-      made->fTemporary = std::move(name);
-    else if (errno != EEXIST)
-      return status_for_last_errno();
+    if (!made->fFile.IsValid()) {
+      if (errno != EEXIST) return status_for_last_errno();
+      continue;
+    }
+    // Held until the rename: the lock tells the next writer that this
+    // temporary is being written (RemoveIfLeftBehind). A cleaner that
+    // took the new name before the lock did has removed it by the time
+    // the lock is ours: then a new name is tried.
+    made->fTemporary = std::move(name);
+    struct stat held;
+    if (!Lock(made->fFile.Get(), LOCK_EX) ||
+        ::fstat(made->fFile.Get(), &held) != 0)
+      return status_for_last_errno();  // `made` removes it as it goes
+    if (held.st_nlink == 0) {
+      made->fFile.Reset();
+      made->fTemporary.clear();
+    }
   }
   if (!made->fFile.IsValid()) return B_FILE_EXISTS;
   // An existing file keeps its permission bits, not the umask's.
@@ -204,8 +262,9 @@ status_t FileReplacement::Commit() {
   if (fTemporary.empty()) return B_NO_INIT;
   status_t status = B_OK;
   if (::fsync(fFile.Get()) != 0) status = status_for_last_errno();
-  if (status == B_OK && ::close(fFile.Release()) != 0)
-    status = status_for_last_errno();
+  // Renamed while still open, so still locked: closed first, the
+  // temporary would look left behind to another writer until the rename.
+  // The fsync has already had every error the file system would report.
   if (status == B_OK && ::renameat(fFolder.Get(), fTemporary.c_str(),
                                    fFolder.Get(), fLeaf.c_str()) != 0)
     status = status_for_last_errno();
@@ -214,6 +273,7 @@ status_t FileReplacement::Commit() {
     return status;
   }
   fTemporary.clear();
+  fFile.Reset();
   // The folder is not synced: the rename is atomic without it, and a
   // crash before the kernel writes the folder can only undo the rename,
   // which leaves the old version whole (and the temporary beside it).

@@ -3,8 +3,9 @@
 //
 // Until Commit() the old file is untouched; a crash, a kill, a full disk
 // or an abandoned replacement leaves it whole (at worst a stray hidden
-// temporary beside it, which a replacement of the same file removes once
-// it has gone unwritten for minutes). Two writers never interleave: each
+// temporary beside it, which the next replacement of the same file
+// removes at once: each writer holds a lock on its temporary, so one that
+// can be locked has no writer any more). Two writers never interleave: each
 // has a temporary of its own, and the last rename wins whole.
 //
 // A final symbolic link is kept: its target is resolved once and the file

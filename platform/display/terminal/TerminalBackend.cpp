@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace BPrivate {
@@ -21,6 +22,16 @@ constexpr int kFramesPerSecond = 30;
 
 std::string Reason(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Whether a byte can be read now.
+bool InputWaiting(int tty) {
+  pollfd ready{tty, POLLIN, 0};
+  int n;
+  do {
+    n = ::poll(&ready, 1, 0);
+  } while (n < 0 && errno == EINTR);
+  return n > 0;
 }
 
 int SetModes(int tty, int when, const termios& modes) {
@@ -83,12 +94,26 @@ int TerminalBackend::InputFd() const {
 
 void TerminalBackend::ReadInput() {
   if (!fAsking) return;
+  // A resize not drawn yet is drawn first: a key answers only what is
+  // on the screen. Drawing may drop what was typed, so whether a key is
+  // still there is asked again, without waiting.
+  Woken();
+  if (!fAsking || !InputWaiting(fTty.Get())) return;
   const KeyPress press = ReadKey(fTty.Get());
   if (press.kind == KeyPress::kEnd) {
     Finish(-1);
     return;
   }
   if (press.kind != KeyPress::kKey) return;
+  if (!fAsking->sight->whole) {
+    // Nothing may be chosen that cannot be read; Escape, the answer that
+    // does nothing, still dismisses.
+    if (press.key.kind == AlertKey::kEscape)
+      Finish(-1);
+    else
+      fScreen.Bell();
+    return;
+  }
   const int32 focus = fAsking->choice.Focus();
   if (fAsking->choice.Press(press.key)) {
     Finish(fAsking->choice.Answer());
@@ -144,10 +169,20 @@ void TerminalBackend::ShowAlert() {
                    [alert = fAsking->alert.model,
                     focus = fAsking->choice.Focus(),
                     initials = fAsking->choice.HasInitials(),
-                    plain = fScreen.IsPlain()](int columns, int rows) {
+                    plain = fScreen.IsPlain(), sight = fAsking->sight,
+                    tty = fTty.Get()](int columns, int rows) {
+                     // Lines written one below the other are all read.
                      if (plain)
                        return PlainAlert(alert, focus, initials, columns);
-                     return AlertBox(alert, focus, initials, columns, rows);
+                     AlertPicture picture =
+                         AlertBox(alert, focus, initials, columns, rows);
+                     // What was typed while it could not be read is
+                     // dropped as it comes into sight, before it is
+                     // drawn: a key answers only what the person saw.
+                     if (picture.whole && !sight->whole)
+                       ::tcflush(tty, TCIFLUSH);
+                     sight->whole = picture.whole;
+                     return std::move(picture.lines);
                    });
 }
 

@@ -4,7 +4,9 @@
 // Windows are boxes in a region below the cursor, painted from their
 // snapshots. An alert puts the tty in non-canonical mode and reads its
 // keys on the display thread, one alert at a time (later ones wait
-// their turn). The terminal is given back as it was when the display
+// their turn). While the terminal is too small to show an alert whole,
+// it says so and only Escape answers; keys typed meanwhile are dropped
+// when the alert comes into sight. The terminal is given back as it was when the display
 // ends, and also when a signal ends or stops the process (and taken
 // again when it is continued).
 //
@@ -53,10 +55,16 @@ class TerminalBackend final : public DisplayBackend {
     AlertModel model;
     std::promise<int32> answer;
   };
+  // Whether the alert's whole text and every button were drawn last;
+  // shared with the screen's builder of the alert, which sets it.
+  struct Sight {
+    bool whole = true;
+  };
   struct Asking {
     Alert alert;
     AlertChoice choice;
     termios saved;
+    std::shared_ptr<Sight> sight = std::make_shared<Sight>();
   };
 
   // Starts the next waiting alert, if none is asking.

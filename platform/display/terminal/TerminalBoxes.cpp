@@ -3,6 +3,7 @@
 #include "display/terminal/TerminalScreen.h"
 #include "display/terminal/TerminalText.h"
 #include "display/Ellipsis.h"
+#include "support/Translation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@ namespace BPrivate {
 namespace {
 
 constexpr int kAlertTextColumns = 48;
+constexpr int kWindowColumns = 96;
 // Eighths of a cell, for a bar's partly filled cell.
 constexpr const char* kPartial[] = {"", "\u258F", "\u258E", "\u258D",
                                     "\u258C", "\u258B", "\u258A", "\u2589"};
@@ -26,14 +28,18 @@ std::string Repeat(const char* piece, int times) {
   return out;
 }
 
-// Frames `body` (safe lines) with a title; the box is `inner` + 4 wide.
+// Frames `body` (safe lines) with a title, at the left or, for a
+// language written right to left, at the right; the box is `inner` + 4
+// wide.
 std::vector<std::string> Framed(const std::string& title,
                                 const std::vector<std::string>& body,
-                                int inner) {
+                                int inner, bool rightToLeft = false) {
   std::vector<std::string> lines;
   const std::string head = Shortened(Sanitize(title), std::max(inner - 2, 0));
-  lines.push_back("\u250C\u2500 " + head + " " +
-                  Repeat("\u2500", inner - 1 - TextColumns(head)) + "\u2510");
+  const std::string rule = Repeat("\u2500", inner - 1 - TextColumns(head));
+  lines.push_back(rightToLeft
+                      ? "\u250C" + rule + " " + head + " \u2500\u2510"
+                      : "\u250C\u2500 " + head + " " + rule + "\u2510");
   for (const std::string& line : body)
     lines.push_back("\u2502 " + Fit(line, inner) + " \u2502");
   lines.push_back("\u2514" + Repeat("\u2500", inner + 2) + "\u2518");
@@ -59,15 +65,61 @@ std::string Bar(const ViewState& bar, int cells) {
   return out + percent;
 }
 
-// Places `text` at column `at` of `line`, shortened to end before `limit`.
-void Place(std::string& line, int& used, int at, int limit,
-           const std::string& text) {
-  if (at < used) at = used > 0 ? used + 1 : 0;
-  if (at >= limit) return;
-  line.append(static_cast<size_t>(at - used), ' ');
-  const std::string clipped = Shortened(text, limit - at);
-  line += clipped;
-  used = at + TextColumns(clipped);
+// The labels of one row, from column `at` of lines `inner` wide, one
+// space between two: each whole while it fits, the last one shortened
+// to the rest of the line when enough of it shows there; else a label
+// begins a line of its own below. Only a label too wide for a line of
+// its own is cut (a caption before a name never is, but on a terminal
+// too narrow for it).
+std::vector<std::string> LabelLines(const std::vector<std::string>& labels,
+                                    int at, int inner) {
+  // Fewer columns than this of a name, with its ellipsis, read as noise.
+  constexpr int kShortestCut = 6;
+  std::vector<std::string> lines;
+  std::string line;
+  int used = at;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const std::string& text = labels[i];
+    if (text.empty()) continue;
+    const bool first = line.empty();
+    const int start = first ? at : used + 1;
+    const int width = TextColumns(text);
+    const bool last = i + 1 == labels.size();
+    if (!first && width > inner - start &&
+        !(last && inner - start >= kShortestCut)) {
+      lines.push_back(line);
+      line.clear();
+      --i;  // again, on the new line
+      continue;
+    }
+    const std::string placed = Shortened(text, std::max(inner - start, 0));
+    line.append(static_cast<size_t>(start - (first ? 0 : used)), ' ');
+    line += placed;
+    used = start + TextColumns(placed);
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// In place of an alert that does not fit: what size shows it, wrapped
+// into what there is, the last line marked as cut when even that is
+// more than the rows.
+std::vector<std::string> TooSmall(int needColumns, int needRows, int columns,
+                                  int rows) {
+  const std::string said = Formatted(
+      _("Terminal too small for the alert: make it %dx%d or larger. Esc "
+        "dismisses it."),
+      needColumns, needRows);
+  std::vector<std::string> lines = Wrap(said, std::max(columns, 1));
+  const size_t most = static_cast<size_t>(std::max(rows, 1));
+  if (lines.size() > most) {
+    lines.resize(most);
+    lines.back() = Shortened(lines.back() + " " + std::string(kEllipsis),
+                             columns);
+  }
+  for (std::string& line : lines)
+    line = TerminalScreen::kDimOn + line + TerminalScreen::kDimOff;
+  return lines;
 }
 
 }  // namespace
@@ -75,9 +127,9 @@ void Place(std::string& line, int& used, int at, int limit,
 std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns) {
   const float widthPx = window.frame.Width() + 1;
   const float heightPx = window.frame.Height() + 1;
-  int inner = std::clamp(static_cast<int>(widthPx / 5.5f), 20,
-                         std::max(columns - 4, 20));
-  inner = std::min(inner, std::max(columns - 4, 4));
+  // As wide as the terminal lets it be, up to a width that still reads
+  // as one box: names are cut only where the terminal ends.
+  const int inner = std::clamp(columns - 4, 4, kWindowColumns);
   const float scale = static_cast<float>(inner) / std::max(widthPx, 1.0f);
   const auto column = [&](float px) {
     return std::clamp(static_cast<int>(std::lround(px * scale)), 0, inner);
@@ -103,15 +155,16 @@ std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns) {
     while (end < shown.size() &&
            shown[end]->frame.top < shown[first]->frame.top + 10)
       ++end;
-    std::string text;
-    int used = 0;
+    std::vector<std::string> labels;
+    int at = -1;
     for (size_t i = first; i < end; ++i) {
       if (shown[i]->kind != ViewState::kString) continue;
-      const int limit = i + 1 < end ? column(shown[i + 1]->frame.left) : inner;
-      Place(text, used, column(shown[i]->frame.left), std::max(limit, used + 2),
-            Sanitize(shown[i]->text));
+      if (at < 0) at = column(shown[i]->frame.left);
+      labels.push_back(Sanitize(shown[i]->text));
     }
-    if (used > 0 || end == first) body.push_back(text);
+    std::vector<std::string> lines = LabelLines(labels, std::max(at, 0), inner);
+    if (lines.empty() && end == first) lines.emplace_back();
+    body.insert(body.end(), lines.begin(), lines.end());
     for (size_t i = first; i < end; ++i) {
       const ViewState& bar = *shown[i];
       if (bar.kind != ViewState::kStatusBar) continue;
@@ -139,8 +192,8 @@ std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns) {
   return Framed(window.title, body, inner);
 }
 
-std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
-                                  bool initials, int columns, int rows) {
+AlertPicture AlertBox(const AlertModel& alert, int highlighted,
+                      bool initials, int columns, int rows) {
   std::vector<std::string> buttons;
   int buttonColumns = 0;
   int widest = 0;
@@ -164,92 +217,126 @@ std::vector<std::string> AlertBox(const AlertModel& alert, int highlighted,
     widestFace = std::max(widestFace, TextColumns(face));
     buttons.push_back(face);
   }
-  int inner = std::max(kAlertTextColumns, buttonColumns + 2);
-  inner = std::min(inner, std::max(columns - 4, 1));
+  const int natural = std::max(kAlertTextColumns, buttonColumns + 2);
+  const int widestInner = std::max(columns - 4, 1);
+  const std::string text = WithoutIsolates(alert.text);
   const std::string hint = KeysHint(alert.buttons.size(), initials);
-  if (widestFace > inner) {
-    // Not even one button fits: say so; the keys still answer.
-    return {TerminalScreen::kDimOn +
-            Shortened("Too narrow to show the alert (" +
-                          std::to_string(widestFace + 4) +
-                          " columns needed): " + Sanitize(alert.title) +
-                          "; keys: " + hint,
-                      columns) +
-            TerminalScreen::kDimOff};
+
+  // The frame, the text and the buttons at `inner` columns inside.
+  struct Layout {
+    std::vector<std::string> text;
+    std::vector<std::string> buttonRows;
+    int Rows() const {
+      return static_cast<int>(2 + text.size() + buttonRows.size());
+    }
+  };
+  const auto layOut = [&](int inner) {
+    Layout layout;
+    // Buttons in rows at the right, as many to a row as fit, in order;
+    // mirrored for a language written right to left: at the left, the
+    // default one first.
+    std::string row;
+    std::vector<std::string> ordered = buttons;
+    if (alert.rightToLeft) std::reverse(ordered.begin(), ordered.end());
+    for (const std::string& face : ordered) {
+      if (!row.empty() && TextColumns(row) + 2 + TextColumns(face) > inner) {
+        layout.buttonRows.push_back(row);
+        row.clear();
+      }
+      row += (row.empty() ? "" : "  ") + face;
+    }
+    layout.buttonRows.push_back(row);
+    for (std::string& line : layout.buttonRows) {
+      if (alert.rightToLeft) continue;
+      line.insert(0,
+                  static_cast<size_t>(std::max(inner - TextColumns(line), 0)),
+                  ' ');
+    }
+    // Line feeds that end the text make no rows: the one blank row before
+    // the buttons is the box's own.
+    std::vector<std::string> wrapped = Wrap(text, std::max(inner - 2, 1));
+    while (wrapped.size() > 1 && wrapped.back().empty()) wrapped.pop_back();
+    for (const std::string& line : wrapped) {
+      const size_t pad = alert.rightToLeft
+          ? static_cast<size_t>(std::max(inner - 1 - TextColumns(line), 1))
+          : 1;
+      layout.text.push_back(std::string(pad, ' ') + line);
+    }
+    return layout;
+  };
+
+  // The box keeps its usual width while the whole of it fits the rows;
+  // on a short terminal it grows wider, so the text takes fewer lines.
+  // Nothing of the text or the buttons is ever left out: a key answers
+  // only what the person could read.
+  int inner = std::min(natural, widestInner);
+  Layout layout = layOut(inner);
+  if (widestFace <= widestInner) {
+    while (layout.Rows() > rows && inner < widestInner) {
+      ++inner;
+      layout = layOut(inner);
+    }
+  }
+  if (widestFace > widestInner || layout.Rows() > rows) {
+    // The size that shows it: at least the usual width, and the rows the
+    // box then takes; both counted as the terminal's, which is larger
+    // than the region by the screen's margin.
+    const int needInner = std::max(std::max(natural, widestFace), widestInner);
+    const int needColumns = needInner + 4 + TerminalScreen::kMargin;
+    const int needRows = layOut(needInner).Rows() + TerminalScreen::kMargin;
+    return AlertPicture{TooSmall(needColumns, needRows, columns, rows), false};
   }
 
-  // Buttons in rows at the right, as many to a row as fit, in order.
-  std::vector<std::string> buttonRows;
-  std::string row;
-  for (const std::string& face : buttons) {
-    if (!row.empty() && TextColumns(row) + 2 + TextColumns(face) > inner) {
-      buttonRows.push_back(row);
-      row.clear();
-    }
-    row += (row.empty() ? "" : "  ") + face;
-  }
-  buttonRows.push_back(row);
-  for (std::string& line : buttonRows)
-    line.insert(0, static_cast<size_t>(std::max(inner - TextColumns(line), 0)),
-                ' ');
-  // Line feeds that end the text make no rows: the one blank row before
-  // the buttons is the box's own.
-  std::vector<std::string> wrapped = Wrap(alert.text, std::max(inner - 2, 1));
-  while (wrapped.size() > 1 && wrapped.back().empty()) wrapped.pop_back();
-  std::vector<std::string> text;
-  for (const std::string& line : wrapped) text.push_back(" " + line);
+  // The hint below the box, when there is room: whole, else in its
+  // short form; then the blank rows around the text, when there is
+  // room for them too.
   std::vector<std::string> hints;
   for (const std::string& line : Wrap(hint, std::max(columns - 1, 1)))
     hints.push_back(TerminalScreen::kDimOn + (" " + line) +
                     TerminalScreen::kDimOff);
-
-  // On a short terminal the buttons stay; the blank lines go first, then
-  // the hint becomes its short form, then the text gives lines, the last
-  // one kept marked as cut.
-  const auto total = [&](bool blanks) {
-    return static_cast<int>(2 + (blanks ? 2 : 0) + text.size() +
-                            buttonRows.size() + hints.size());
-  };
-  const bool blanks = total(true) <= rows;
-  if (total(blanks) > rows && hints.size() > 1) {
+  const int room = rows - layout.Rows();
+  if (static_cast<int>(hints.size()) > room) {
     hints = {TerminalScreen::kDimOn +
              Shortened(" Tab/Enter/" + Digits(alert.buttons.size()) + "/Esc",
                        columns) +
              TerminalScreen::kDimOff};
   }
-  bool cut = false;
-  while (total(blanks) > rows && text.size() > 1) {
-    text.pop_back();
-    cut = true;
-  }
-  if (cut) text.back() = Shortened(text.back() + " " + std::string(kEllipsis),
-                                   inner);
+  if (static_cast<int>(hints.size()) > room) hints.clear();
+  const bool blanks = room - static_cast<int>(hints.size()) >= 2;
 
   std::vector<std::string> body;
   if (blanks) body.emplace_back();
-  body.insert(body.end(), text.begin(), text.end());
+  body.insert(body.end(), layout.text.begin(), layout.text.end());
   if (blanks) body.emplace_back();
-  body.insert(body.end(), buttonRows.begin(), buttonRows.end());
+  body.insert(body.end(), layout.buttonRows.begin(), layout.buttonRows.end());
 
-  const char* icon = "";
+  std::string icon;
   switch (alert.type) {
-    case B_INFO_ALERT: icon = "(i) "; break;
-    case B_IDEA_ALERT: icon = "(?) "; break;
+    case B_INFO_ALERT: icon = "(i)"; break;
+    case B_IDEA_ALERT: icon = "(?)"; break;
     case B_WARNING_ALERT:
-    case B_STOP_ALERT: icon = "(!) "; break;
+    case B_STOP_ALERT: icon = "(!)"; break;
     case B_EMPTY_ALERT: break;
   }
-  std::vector<std::string> lines = Framed(icon + alert.title, body, inner);
+  // The mark stands where the reading starts.
+  std::string title = alert.title;
+  if (!icon.empty())
+    title = alert.rightToLeft ? title + " " + icon : icon + " " + title;
+  std::vector<std::string> lines =
+      Framed(title, body, inner, alert.rightToLeft);
   lines.insert(lines.end(), hints.begin(), hints.end());
-  return lines;
+  return AlertPicture{std::move(lines), true};
 }
 
 // Plain ASCII: a terminal without arrow glyphs in its font still reads it.
 std::string KeysHint(size_t buttons, bool initials) {
-  std::string hint =
-      "Left/Right/Tab move, Enter chooses, " + Digits(buttons);
-  if (initials) hint += " or initial";
-  return hint + ", Esc dismisses";
+  // TRANSLATORS: the keys an alert on the terminal takes; %s is "1" or
+  // "1-3", the digits that choose a button.
+  return Formatted(initials ? _("Left/Right/Tab move, Enter chooses, %s or "
+                                "initial, Esc dismisses")
+                            : _("Left/Right/Tab move, Enter chooses, %s, Esc "
+                                "dismisses"),
+                   Digits(buttons));
 }
 
 }  // namespace BPrivate

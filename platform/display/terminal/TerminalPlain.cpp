@@ -2,6 +2,7 @@
 
 #include "display/terminal/TerminalBoxes.h"
 #include "display/terminal/TerminalText.h"
+#include "support/Translation.h"
 
 #include <algorithm>
 
@@ -25,15 +26,16 @@ std::vector<std::string> PlainAlert(const AlertModel& alert, int focus,
                                     bool initials, int columns) {
   std::vector<std::string> lines;
   if (!alert.title.empty()) AddWrapped(alert.title + ":", columns, &lines);
-  AddWrapped(alert.text, columns, &lines);
+  AddWrapped(WithoutIsolates(alert.text), columns, &lines);
   for (size_t i = 0; i < alert.buttons.size(); ++i)
     AddWrapped("  " + std::to_string(i + 1) + ") " + alert.buttons[i],
                columns, &lines);
-  AddWrapped("Keys: " + KeysHint(alert.buttons.size(), initials), columns,
-             &lines);
+  AddWrapped(Formatted(_("Keys: %s"), KeysHint(alert.buttons.size(), initials)),
+             columns, &lines);
   if (focus >= 0 && static_cast<size_t>(focus) < alert.buttons.size())
     lines.push_back(Shortened(
-        Sanitize("Enter chooses: " + alert.buttons[static_cast<size_t>(focus)]),
+        Sanitize(Formatted(_("Enter chooses: %s"),
+                           alert.buttons[static_cast<size_t>(focus)])),
         columns));
   return lines;
 }

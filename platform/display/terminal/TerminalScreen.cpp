@@ -4,6 +4,7 @@
 #include "display/terminal/TerminalText.h"
 #include "support/WriteAll.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -86,7 +87,7 @@ void TerminalScreen::Release() {
 }
 
 void TerminalScreen::WritePlain(bool flush) {
-  const int width = fColumns > 1 ? fColumns - 1 : 1;
+  const int width = std::max(fColumns - kMargin, 1);
   const auto now = std::chrono::steady_clock::now();
   // The tty turns a line feed into both itself when it maps output.
   termios modes{};
@@ -122,13 +123,14 @@ void TerminalScreen::ReadSize() {
 }
 
 void TerminalScreen::Redraw() {
-  const int width = fColumns > 1 ? fColumns - 1 : 1;
+  const int width = std::max(fColumns - kMargin, 1);
+  const int height = std::max(fRows - kMargin, 1);
   std::vector<std::string> layers[kLayers];
   for (int i = 0; i < kLayers; ++i)
-    if (fLayers[i]) layers[i] = fLayers[i](width, fRows > 1 ? fRows - 1 : 1);
+    if (fLayers[i]) layers[i] = fLayers[i](width, height);
   // The region stays below the cursor's own line. When the terminal is
-  // too short, the windows give way: the alert's buttons stay in sight.
-  const size_t most = static_cast<size_t>(fRows > 1 ? fRows - 1 : 1);
+  // too short, the windows give way: the alert stays in sight.
+  const size_t most = static_cast<size_t>(height);
   if (layers[kAlert].size() > most) layers[kAlert].resize(most);
   const size_t room = most - layers[kAlert].size();
   if (layers[kWindows].size() > room) layers[kWindows].resize(room);
@@ -162,7 +164,7 @@ void TerminalScreen::Redraw() {
 }
 
 std::string TerminalScreen::Render(const std::string& line) const {
-  const int width = fColumns > 1 ? fColumns - 1 : 1;
+  const int width = std::max(fColumns - kMargin, 1);
   std::string out;
   for (char c : Clip(line, width)) {
     if (fPlain) {

@@ -46,6 +46,10 @@ class TerminalScreen {
   using Builder =
       std::function<std::vector<std::string>(int columns, int rows)>;
   static constexpr std::chrono::seconds kPlainWindowsPeriod{1};
+  // The region is this much narrower and shorter than the terminal: its
+  // last column is never written (a terminal wraps there) and the
+  // cursor's own line stays above it.
+  static constexpr int kMargin = 1;
 
   // `plain`: the line-by-line form.
   TerminalScreen(int tty, bool plain);

@@ -352,6 +352,9 @@ TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
   const size_t corner = redraw.find("\u2510", top);
   ASSERT_NE(corner, std::string::npos);
   EXPECT_LE((corner - top) / 3, 30u);  // box-drawing cells are 3 bytes
+  // The caption stays whole, one space before the label, at any width.
+  EXPECT_NE(screen.find("Working\u2026 notes"), std::string::npos);
+  EXPECT_NE(redraw.find("Working\u2026 notes"), std::string::npos) << redraw;
 
   child.Send("\n");
   ASSERT_TRUE(child.WaitForRaw("\x1b[?25h", screen.rfind("\u2588")));
@@ -515,8 +518,7 @@ TEST(TerminalPlainTest, AWindowsLastStateIsWrittenAsItGoes) {
 }
 
 // Narrow and short terminals: the buttons go onto rows of their own and
-// stay whole, the keys are still listed; narrower than one button, a
-// line says so and the keys still answer.
+// stay whole, the keys are still listed.
 TEST(TerminalNarrowTest, ButtonsWrapBeforeAnythingIsCutAndKeysStillAnswer) {
   struct Case {
     unsigned short columns, rows;
@@ -526,7 +528,6 @@ TEST(TerminalNarrowTest, ButtonsWrapBeforeAnythingIsCutAndKeysStillAnswer) {
   } cases[] = {
       {20, 24, "dismisses", "\r", 1},  // the keys, wrapped
       {20, 10, "Tab/Enter/1-2/Esc", "1", 0},  // the short form of the keys
-      {12, 10, "Too narrow", "\x1b[D\r", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
@@ -535,14 +536,63 @@ TEST(TerminalNarrowTest, ButtonsWrapBeforeAnythingIsCutAndKeysStillAnswer) {
     ASSERT_TRUE(child.Fork([&] { return AlertChild(alert); }));
     ASSERT_TRUE(child.WaitForRaw(c.seen)) << child.Raw();
     const std::string& screen = child.Raw();
-    if (c.columns >= 20) {
-      EXPECT_NE(screen.find("[ \x1b[4mC\x1b[24mancel ]"), std::string::npos);
-      EXPECT_NE(screen.find("\x1b[7m[ \x1b[4mR\x1b[24meplace ]\x1b[27m"),
-                std::string::npos);
-    }
+    EXPECT_NE(screen.find("[ \x1b[4mC\x1b[24mancel ]"), std::string::npos);
+    EXPECT_NE(screen.find("\x1b[7m[ \x1b[4mR\x1b[24meplace ]\x1b[27m"),
+              std::string::npos);
     child.Send(c.keys);
     const int status = child.Wait();
     EXPECT_EQ(status - 1, c.expected);
+  }
+}
+
+// Too small to show the whole question, the terminal says so and takes
+// no answer: Enter, the default, only rings the bell, and is not taken
+// later either. Escape, which removes nothing, still dismisses; a resize
+// to a size that fits shows the question, and then keys answer it.
+TEST(TerminalNarrowTest, ATerminalTooSmallForTheQuestionTakesNoAnswer) {
+  struct Case {
+    unsigned short columns, rows;
+    std::string keys;  // typed once the question is shown
+    int32 expected;
+  } cases[] = {
+      {80, 2, "c", 0},   // one line: the border alone once
+      {12, 3, "c", 0},   // narrower than the buttons
+      {9, 3, "\r", 1},  // "Too narrow" once, and Enter removed
+      {40, 5, "c", 0},   // room for the buttons, not for the text
+      {12, 10, "", -1},  // Escape while too small: none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    AlertModel alert = Alert({"Cancel", "Replace"});
+    alert.text = "Are you sure you want to replace notes.txt? It is "
+                 "replaced at once, with nothing kept.";
+    PtySession child(c.columns, c.rows);
+    ASSERT_TRUE(child.Fork([&] { return AlertOnAThread(alert); }));
+    ASSERT_TRUE(child.WaitForRaw("Ter")) << child.Raw();
+    const std::string& raw = child.Raw();
+    EXPECT_EQ(raw.find("eplace ]"), std::string::npos) << raw;
+    if (c.keys.empty()) {
+      child.Send("\x1b");
+      EXPECT_EQ(child.Wait() - 1, c.expected);
+      continue;
+    }
+    size_t mark = raw.size();
+    child.Send("\r");
+    ASSERT_TRUE(child.WaitForRaw("\a", mark)) << "Enter rings the bell";
+    mark = raw.size();
+    child.Send("2");
+    ASSERT_TRUE(child.WaitForRaw("\a", mark)) << "a digit rings it too";
+
+    mark = raw.size();
+    winsize large{};
+    large.ws_col = 80;
+    large.ws_row = 24;
+    ASSERT_EQ(::ioctl(child.Master(), TIOCSWINSZ, &large), 0);
+    ASSERT_TRUE(child.WaitForRaw("eplace ]", mark));
+    ASSERT_TRUE(child.WaitForRaw("with nothing kept.", mark));
+    child.Send(c.keys);
+    EXPECT_EQ(child.Wait() - 1, c.expected);
+    EXPECT_TRUE(child.ModesRestored());
   }
 }
 

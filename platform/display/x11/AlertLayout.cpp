@@ -75,6 +75,18 @@ AlertLayout LayOutAlert(const AlertModel& alert, const TextMeasure& measure,
   }
   layout.height = top + buttonHeight + ring + margin;
   layout.strip.height = layout.height;
+  layout.textRight = layout.textLeft + textWidth;
+  if (alert.rightToLeft) {
+    const auto mirror = [&layout](PixelRect& r) {
+      if (!r.IsEmpty()) r.x = layout.width - r.x - r.width;
+    };
+    mirror(layout.strip);
+    mirror(layout.icon);
+    for (PixelRect& button : layout.buttons) mirror(button);
+    layout.textRight = layout.width - layout.textLeft;
+    layout.textLeft = layout.textRight - textWidth;
+    layout.rightToLeft = true;
+  }
   return layout;
 }
 

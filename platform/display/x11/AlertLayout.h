@@ -1,5 +1,7 @@
 // Where an alert's parts go: the icon strip, the wrapped text and the
-// buttons at the bottom right, the last (default) one marked. Pure
+// buttons at the bottom right, the last (default) one marked; for a
+// language written right to left, all of it mirrored (the strip at the
+// right, the text aligned right, the default button leftmost). Pure
 // geometry over a text measure, so it is the same whatever draws it.
 #pragma once
 
@@ -19,6 +21,8 @@ struct AlertLayout {
   PixelRect strip;  // the darker band at the left; empty for no icon
   PixelRect icon;
   int textLeft = 0;
+  int textRight = 0;  // where right-to-left lines end
+  bool rightToLeft = false;
   int textTop = 0;
   int lineHeight = 0;
   std::vector<std::string> lines;

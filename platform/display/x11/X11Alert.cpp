@@ -45,8 +45,19 @@ char32_t KeyCharacter(KeySym symbol) {
   return 0;
 }
 
-// The alert key an X key is, if any.
-bool ToAlertKey(KeySym symbol, unsigned int state, AlertKey* key) {
+// The alert key an X key is, if any. The arrows move the way they point:
+// in a row laid out right to left, Left goes on to the next button.
+bool ToAlertKey(KeySym symbol, unsigned int state, bool rightToLeft,
+                AlertKey* key) {
+  if (rightToLeft) {
+    switch (symbol) {
+      case XK_Left: symbol = XK_Right; break;
+      case XK_KP_Left: symbol = XK_KP_Right; break;
+      case XK_Right: symbol = XK_Left; break;
+      case XK_KP_Right: symbol = XK_KP_Left; break;
+      default: break;
+    }
+  }
   switch (symbol) {
     case XK_Return:
     case XK_KP_Enter: *key = {AlertKey::kEnter, 0}; return true;
@@ -169,7 +180,7 @@ void X11Alert::OnKeyPress(const XEvent& event) {
   KeySym symbol = NoSymbol;
   XLookupString(&xkey, text, sizeof text, &symbol, nullptr);
   AlertKey key;
-  if (ToAlertKey(symbol, xkey.state, &key)) Press(key);
+  if (ToAlertKey(symbol, xkey.state, fLayout.rightToLeft, &key)) Press(key);
 }
 
 void X11Alert::Press(const AlertKey& key) {
@@ -210,14 +221,20 @@ void X11Alert::Paint(X11Painter& painter) {
   if (!fLayout.strip.IsEmpty()) {
     painter.FillRect(fLayout.strip, kStripColor);
     const int edge = painter.Px(1);
-    painter.FillRect({fLayout.strip.Right() - edge, 0, edge, Height()},
-                     kStripEdge);
+    // The edge where the strip meets the panel.
+    const int edgeX = fLayout.rightToLeft ? fLayout.strip.x
+                                          : fLayout.strip.Right() - edge;
+    painter.FillRect({edgeX, 0, edge, Height()}, kStripEdge);
     PaintAlertIcon(painter, fAlert.type, fLayout.icon);
   }
   for (size_t i = 0; i < fLayout.lines.size(); ++i) {
     int baseline = fLayout.textTop + static_cast<int>(i) * fLayout.lineHeight +
                    painter.Ascent();
-    painter.DrawText(fLayout.textLeft, baseline, fLayout.lines[i], kBlack);
+    const int left =
+        fLayout.rightToLeft
+            ? fLayout.textRight - painter.TextWidth(fLayout.lines[i])
+            : fLayout.textLeft;
+    painter.DrawText(left, baseline, fLayout.lines[i], kBlack);
   }
   for (size_t i = 0; i < fLayout.buttons.size(); ++i)
     PaintButton(painter, static_cast<int32>(i));
