@@ -525,12 +525,23 @@ class NoAccessibilityBusTest : public RunFixture {
     std::string error;
     server = qdtest::XvfbServer::Start(false, &error);
     ASSERT_NE(server, nullptr) << error;
+    // The server resets when its last client leaves, refusing
+    // connections meanwhile: this one keeps it up between the runs.
+    probe = std::make_unique<qdtest::X11Probe>(server->Name().c_str());
+    ASSERT_TRUE(probe->IsOpen());
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     tree.Folder("config");
     tree.File("config/Kelvora.Quelldrop");
     tree.Folder("runtime");
     tree.Folder("loads");
   }
+  void TearDown() override {
+    RunFixture::TearDown();
+    probe.reset();
+  }
+
   std::unique_ptr<qdtest::XvfbServer> server;
+  std::unique_ptr<qdtest::X11Probe> probe;
 };
 
 TEST_F(NoAccessibilityBusTest, RunIsUnchangedAndSilent) {
@@ -561,17 +572,24 @@ TEST_F(NoAccessibilityBusTest, RunIsUnchangedAndSilent) {
     Start({tree.Path("kept")}, env);
     // The question takes the keyboard focus as it comes up. Until then
     // the focus is the root (or PointerRoot, no window at all).
-    qdtest::X11Probe probe(server->Name().c_str());
-    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    Window question = None;
     ASSERT_TRUE(qdtest::WaitUntil(
         [&] {
-          const Window focus = probe.Focus();
-          return focus > PointerRoot &&
-                 !probe.Utf8Property(focus, "_BE_ALERT_TEXT").empty();
+          question = probe->Focus();
+          return question > PointerRoot &&
+                 !probe->Utf8Property(question, "_BE_ALERT_TEXT").empty();
         },
         "the question"));
-    qdtest::RunChild({"/usr/bin/xdotool", "key", "Escape"},
-                     {"DISPLAY=" + server->Name()});
+    // Sent again until the question goes: a key sent as it maps is now
+    // and then lost under Xvfb.
+    EXPECT_TRUE(qdtest::WaitUntil(
+        [&] {
+          if (!probe->IsMapped(question)) return true;
+          qdtest::RunChild({"/usr/bin/xdotool", "key", "Escape"},
+                           {"DISPLAY=" + server->Name()});
+          return false;
+        },
+        "the question answered"));
     EXPECT_EQ(Finish(), 1);
     EXPECT_TRUE(tree.Exists("kept"));
     // The declined question's own line, and nothing else.
