@@ -53,24 +53,28 @@ std::string Reason(const RunRecord::Reason& why) {
   using Cause = RunRecord::Cause;
   switch (why.cause) {
     case Cause::kMountPoint:
-      return "a file system is mounted there";
+      return _("a file system is mounted there");
     case Cause::kReplaced:
-      return "changed since it was selected";
+      return _("changed since it was selected");
     case Cause::kStopped:
-      return "the removal was stopped";
+      return _("the removal was stopped");
     case Cause::kSystem:
       break;
   }
   return std::strerror(why.error);
 }
 
-// Why `s`, still there, stayed: its own failure, or the entry inside it
-// that blocked it; nothing when no failure is known. A blocker beneath
-// the selected entry is named from the selected path as it was given.
-std::string Why(const Selection::Selected& s, const RunRecord::Reason& why) {
-  if (!why.known) return {};
+// The line for `s`, still there: why it stayed, its own failure or the
+// entry inside it that blocked it, when a failure is known. A blocker
+// beneath the selected entry is named from the selected path as it was
+// given. Each form is one sentence for the catalogs.
+std::string StayedLine(const Selection::Selected& s,
+                       const RunRecord::Reason& why) {
+  const std::string path = Printable(s.path);
+  if (!why.known) return Formatted(_("%s: not removed"), path);
   const std::string reason = Reason(why);
-  if (why.own || why.blocker.empty()) return ": " + reason;
+  if (why.own || why.blocker.empty())
+    return Formatted(_("%s: not removed: %s"), path, reason);
   std::string blocker = why.blocker;
   std::string place = s.ref.directory_path();
   if (place != "/") place += "/";
@@ -80,10 +84,15 @@ std::string Why(const Selection::Selected& s, const RunRecord::Reason& why) {
     while (given.size() > 1 && given.back() == '/') given.pop_back();
     blocker = given + "/" + blocker.substr(place.size());
   }
-  const char* what = why.cause != RunRecord::Cause::kSystem ? ": "
-                     : why.step == RunRecord::Step::kRemove ? ": cannot remove "
-                                                            : ": cannot read ";
-  return what + Printable(blocker) + ": " + reason;
+  // TRANSLATORS: the selected path, the entry inside it that stayed, and
+  // why it stayed.
+  const char* line =
+      why.cause != RunRecord::Cause::kSystem
+          ? _("%s: not removed: %s: %s")
+      : why.step == RunRecord::Step::kRemove
+          ? _("%s: not removed: cannot remove %s: %s")
+          : _("%s: not removed: cannot read %s: %s");
+  return Formatted(line, path, Printable(blocker), reason);
 }
 
 std::string SignalName(int signal) {
@@ -110,25 +119,24 @@ Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
             Printable(s.path)));
       continue;
     }
-    std::string line = Printable(s.path);
     if (place == Place::kUnknown) {
-      line += ": cannot tell whether it is gone";
-    } else {
-      line += ": not removed";
-      RunRecord::Reason why = record.WhyStayed(st.st_dev, st.st_ino);
-      // Never reached at all: its folder could not be opened.
-      if (!why.known) why = record.WhyUnreachable(s.ref);
-      line += Why(s, why);
+      named.push_back(Formatted(_("%s: cannot tell whether it is gone"),
+                                Printable(s.path)));
+      continue;
     }
-    named.push_back(line);
+    RunRecord::Reason why = record.WhyStayed(st.st_dev, st.st_ino);
+    // Never reached at all: its folder could not be opened.
+    if (!why.known) why = record.WhyUnreachable(s.ref);
+    named.push_back(StayedLine(s, why));
   }
   if (stopSignal != 0) {
     // Said even when all is gone: the person asked for the stop and
     // hears that it came too late to keep anything.
     outcome.verdict = Outcome::Verdict::kStopped;
     outcome.status = 128 + stopSignal;
-    outcome.lines.push_back("stopped by " + SignalName(stopSignal) +
-                            "; nothing more was removed");
+    // TRANSLATORS: %s is a signal's name, such as SIGINT.
+    outcome.lines.push_back(Formatted(_("stopped by %s; nothing more was removed"),
+                                      SignalName(stopSignal)));
     outcome.lines.insert(outcome.lines.end(), named.begin(), named.end());
     return outcome;
   }
@@ -141,9 +149,9 @@ Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
       question != RunRecord::Question::kConfirmed) {
     outcome.verdict = Outcome::Verdict::kNotConfirmed;
     outcome.lines.push_back(question == RunRecord::Question::kNobodyToAsk
-                                ? "nobody could answer the question (no "
-                                  "display to ask on); nothing was removed"
-                                : "not confirmed; nothing was removed");
+                                ? _("nobody could answer the question (no "
+                                    "display to ask on); nothing was removed")
+                                : _("not confirmed; nothing was removed"));
   } else {
     outcome.verdict = Outcome::Verdict::kStayed;
     outcome.lines = std::move(named);

@@ -1,6 +1,7 @@
 #include "OutcomeAlert.h"
 
 #include "display/DisplayObserver.h"
+#include "support/Translation.h"
 
 #include <Alert.h>
 
@@ -11,11 +12,11 @@ constexpr size_t kMostLines = 10;
 const char* Heading(Ending ending) {
   switch (ending) {
     case Ending::kStayed:
-      return "Not everything was removed.";
+      return _("Not everything was removed.");
     case Ending::kRefused:
-      return "Nothing was removed.";
+      return _("Nothing was removed.");
     case Ending::kStopped:
-      return "The removal stopped.";
+      return _("The removal stopped.");
   }
   return "";
 }
@@ -27,8 +28,14 @@ std::string OutcomeAlertText(Ending ending,
   std::string text = std::string(Heading(ending)) + "\n";
   for (size_t i = 0; i < lines.size() && i < kMostLines; ++i)
     text += "\n" + lines[i];
-  if (lines.size() > kMostLines)
-    text += "\nand " + std::to_string(lines.size() - kMostLines) + " more";
+  if (lines.size() > kMostLines) {
+    const size_t more = lines.size() - kMostLines;
+    // TRANSLATORS: after the first ten lines, how many lines more there
+    // are.
+    text += "\n" + BPrivate::Formatted(ngettext("and %zu more", "and %zu more",
+                                                 more),
+                                        more);
+  }
   return text;
 }
 
@@ -36,7 +43,7 @@ void ShowOutcomeOnX11(const std::string& title, Ending ending,
                       const std::vector<std::string>& lines) {
   if (BPrivate::CurrentDisplayKind() != BPrivate::DisplayKind::kX11) return;
   const std::string text = OutcomeAlertText(ending, lines);
-  (new BAlert(title.c_str(), text.c_str(), "OK", nullptr, nullptr,
+  (new BAlert(title.c_str(), text.c_str(), _("OK"), nullptr, nullptr,
               B_WIDTH_AS_USUAL,
               ending == Ending::kRefused ? B_WARNING_ALERT : B_STOP_ALERT))
       ->Go();

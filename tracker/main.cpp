@@ -98,7 +98,7 @@ int RunIntegration(const CommandLine& line) {
   }
   if (!line.removeIntegration && !line.toolCommand.empty()) {
     command = line.toolCommand;
-    std::printf("The hooks run %s, this source tree's command.\n",
+    std::printf(_("The hooks run %s, this source tree's command.\n"),
                 Printable(command).c_str());
   }
   bool ok = true;
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   thread_id thread = SpawnAddOnThread(RunAddOn, "add-on call", &call);
   if (thread < 0) {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    Say("cannot start the add-on's thread");
+    Say(_("cannot start the add-on's thread"));
     return 1;
   }
   status_t exitValue;
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (call.outOfMemory) {
     // The add-on's window may still be up: nothing of it is unloaded.
-    gLastWords.push_back("out of memory: the removal stopped");
+    gLastWords.push_back(_("out of memory: the removal stopped"));
     if (line.tool.empty()) return 1;
     Outcome outcome = CheckOutcome(selection, record);
     gLastWords.insert(gLastWords.end(), outcome.lines.begin(), outcome.lines.end());
