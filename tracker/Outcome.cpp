@@ -3,6 +3,7 @@
 #include "support/SafeText.h"
 #include "support/Translation.h"
 
+#include <Directory.h>
 #include <Entry.h>
 
 #include <sys/stat.h>
@@ -95,6 +96,24 @@ std::string StayedLine(const Selection::Selected& s,
   return Formatted(line, path, Printable(blocker), reason);
 }
 
+// Whether the selected folder `s` stayed for its own removal alone, with
+// nothing inside it any more: the permission bits let it go (else it was
+// refused before the question), but a rule they do not show (an
+// append-only folder above it, a security module) kept it.
+bool EmptiedButStayed(const Selection::Selected& s, const struct stat& st,
+                      const RunRecord::Reason& why) {
+  if (!S_ISDIR(st.st_mode) || !why.known || !why.own ||
+      why.cause != RunRecord::Cause::kSystem ||
+      why.step != RunRecord::Step::kRemove ||
+      (why.error != EPERM && why.error != EACCES))
+    return false;
+  BEntry entry(&s.ref);
+  BDirectory folder(&entry);
+  BEntry inside;
+  return folder.InitCheck() == B_OK &&
+         folder.GetNextEntry(&inside) == B_ENTRY_NOT_FOUND;
+}
+
 std::string SignalName(int signal) {
   const char* name = sigabbrev_np(signal);
   return name != nullptr ? std::string("SIG") + name
@@ -127,6 +146,12 @@ Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
     RunRecord::Reason why = record.WhyStayed(st.st_dev, st.st_ino);
     // Never reached at all: its folder could not be opened.
     if (!why.known) why = record.WhyUnreachable(s.ref);
+    if (EmptiedButStayed(s, st, why)) {
+      named.push_back(Formatted(_("%s: not removed: its contents were "
+                                  "removed, the folder itself stays: %s"),
+                                Printable(s.path), std::strerror(why.error)));
+      continue;
+    }
     named.push_back(StayedLine(s, why));
   }
   if (stopSignal != 0) {

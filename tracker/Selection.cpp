@@ -85,6 +85,23 @@ std::string WhyRefused(path_refusal why, status_t status) {
   }
 }
 
+// The host's words for an entry the kit found may not be removed.
+std::string WhyNotRemovable(removal_block why, status_t status) {
+  switch (why) {
+    case removal_block::kFolderLocked:
+      return _("cannot be removed: its folder may not be changed");
+    case removal_block::kSticky:
+      return _("cannot be removed: it is another user's, in a folder where "
+               "only an entry's owner may remove it");
+    case removal_block::kReadOnly:
+      return _("cannot be removed: the file system is read-only");
+    case removal_block::kNone:
+    case removal_block::kFileSystem:
+      break;
+  }
+  return WhyRefused(path_refusal::kFileSystem, status);
+}
+
 }  // namespace
 
 bool Selection::Add(const std::string& path, std::string* error) {
@@ -103,6 +120,11 @@ bool Selection::Add(const std::string& path, std::string* error) {
   // selection's; its mount point cannot go either while it is mounted.
   if (BEntry(&ref).IsMountRoot())
     return refuse(_("a file system is mounted there"));
+  // Found before the question, not after the walk: a folder that cannot
+  // go itself would otherwise be emptied first.
+  removal_block blocked = removal_block::kNone;
+  if (status_t status = BEntry(&ref).CheckRemovable(&blocked); status != B_OK)
+    return refuse(WhyNotRemovable(blocked, status));
   // What is removed is this very entry: another put in its place while
   // the question is up is left alone.
   if (status_t status = WithDescriptors([&] { return ref.pin_node(); });

@@ -259,8 +259,10 @@ TEST_F(QuelldropTerminalTest, PartlyRemovedNamesWhatStayedAndWhy) {
   bool locked = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
                 [&] { int set = flags | FS_IMMUTABLE_FL;
                       return ioctl(fd, FS_IOC_SETFLAGS, &set) == 0; }();
-  for (const char* p : {"O", "O/U", "O/a", "O/U/g"})
-    ASSERT_EQ(lchown(tree.Path(p).c_str(), 65534, 65534), 0) << p;
+  // O's folder is the user's too, so that O itself may go.
+  for (const std::string& p : {tree.Root(), tree.Path("O"), tree.Path("O/U"),
+                               tree.Path("O/a"), tree.Path("O/U/g")})
+    ASSERT_EQ(lchown(p.c_str(), 65534, 65534), 0) << p;
   ASSERT_EQ(chmod(tree.Path("O/U").c_str(), 0333), 0);
 
   for (const Case& c : cases) {
