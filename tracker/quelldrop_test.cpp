@@ -348,7 +348,9 @@ TEST_F(QuelldropTerminalTest, TerminalRunLoadsNoX11Library) {
   for (const auto& log : std::filesystem::directory_iterator(tree.Path("loads")))
     loads += qdtest::ReadFile(log.path());
   EXPECT_NE(loads.find("libbe.so"), std::string::npos) << "no log of the loads";
-  for (const char* library : {"libbe-x11.so", "libX11.so", "libXft.so"})
+  for (const char* library : {"libbe-x11.so", "libX11.so", "libXft.so",
+                              "libbe-x11-a11y.so", "libatk-1.0.so",
+                              "libatk-bridge-2.0.so"})
     EXPECT_EQ(loads.find(library), std::string::npos) << library;
 }
 
