@@ -131,7 +131,10 @@ TEST_F(QuelldropTerminalTest, EscapeDuringTheRemovalStopsItAsCtrlCDoes) {
   EXPECT_GT(tree.Count("big"), 1000) << "the removal went on";
   const std::string text = session.Text();
   EXPECT_NE(text.find("Esc stops"), std::string::npos) << text;
-  EXPECT_NE(text.find(tree.Path("big") + ": not removed"), std::string::npos)
+  // What stayed is named, as after Ctrl-C.
+  const size_t stopped = text.find("stopped by SIGINT");
+  ASSERT_NE(stopped, std::string::npos) << text;
+  EXPECT_NE(text.find(tree.Path("big") + ": ", stopped), std::string::npos)
       << text;
   EXPECT_TRUE(session.ModesRestored());
 }
