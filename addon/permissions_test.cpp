@@ -90,8 +90,7 @@ TEST_F(PermissionsTest, FolderThatCannotBeListed) {
   const char* files[] = {"w/N/f", "w/F/a", "w/F/U/g", "w/config/Kelvora.Quelldrop",
                          "w/stale/Kelvora.Quelldrop"};
   for (const char* p : files) tree.File(p, "x");
-  // Far longer than an empty message: the first run's write must not
-  // leave a tail of it behind.
+  // Far longer than an empty message: a write of one would show.
   tree.File("w/stale/Kelvora.Quelldrop", std::string(4096, 's'));
   if (geteuid() == 0) {
     for (const char* p : folders) {
@@ -110,7 +109,15 @@ TEST_F(PermissionsTest, FolderThatCannotBeListed) {
        "--gtest_filter=PermissionsChild.DISABLED_AsUnprivilegedUser"},
       {"QD_CHILD_ROOT=" + tree.Path("w"), "TMPDIR=" + tree.Path("w/tmp")});
   for (const char* p : {"w/N", "w/F/U"}) chmod(tree.Path(p).c_str(), 0755);
-  chmod(tree.Path("w/config/Kelvora.Quelldrop").c_str(), 0644);
+  // A settings file that could not be read stays exactly as it was.
+  for (const char* p : {"w/config/Kelvora.Quelldrop", "w/stale/Kelvora.Quelldrop"}) {
+    struct stat st;
+    ASSERT_EQ(::stat(tree.Path(p).c_str(), &st), 0) << p;
+    EXPECT_EQ(st.st_mode & 07777, 0200u) << p;
+    chmod(tree.Path(p).c_str(), 0644);
+  }
+  EXPECT_EQ(tree.Read("w/config/Kelvora.Quelldrop"), "x");
+  EXPECT_EQ(tree.Read("w/stale/Kelvora.Quelldrop"), std::string(4096, 's'));
   if (child.status == 77) {
     GTEST_SKIP() << "cannot switch to an unprivileged user";
   }
@@ -120,23 +127,6 @@ TEST_F(PermissionsTest, FolderThatCannotBeListed) {
   EXPECT_TRUE(tree.Exists("w/N/f"));
   EXPECT_TRUE(tree.Exists("w/F/U/g"));
   EXPECT_FALSE(tree.Exists("w/F/a"));
-  // Emptied by the first-run rule, then rewritten by each window.
-  BMessage settings;
-  UseConfig(tree.Path("w/config"));
-  ASSERT_TRUE(ReadSettings(&settings));
-  BPoint point;
-  EXPECT_EQ(settings.FindPoint("ProgressWinPoint", &point), B_OK);
-
-  // A settings file that could not be read is replaced whole by the
-  // first run's empty message.
-  BMessage empty;
-  EXPECT_EQ(tree.Read("w/stale/Kelvora.Quelldrop").size(),
-            static_cast<size_t>(empty.FlattenedSize()));
-  UseConfig(tree.Path("w/stale"));
-  BMessage stale('xxxx');
-  ASSERT_TRUE(ReadSettings(&stale));
-  EXPECT_EQ(stale.what, 0u);
-  EXPECT_TRUE(stale.IsEmpty());
 }
 
 class PermissionsChild : public AddOnTest {};
@@ -158,12 +148,12 @@ TEST_F(PermissionsChild, DISABLED_AsUnprivilegedUser) {
   int32 window = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    // The settings file cannot be read: every run is a first run.
-    display->QueueAnswer(0);
+    // The settings file cannot be read, yet it is there: no first run,
+    // and the window opens at its usual place.
     display->QueueAnswer(kRemove);
     Run({r + "/" + c.path});
-    EXPECT_EQ(display->Alerts()[static_cast<size_t>(2 * window)].alert.text,
-              kNotice);
+    ASSERT_EQ(display->CountAlerts(), window + 1) << "the question alone";
+    EXPECT_NE(display->Alerts().back().alert.text, kNotice);
     EXPECT_EQ(FinalBar(window).maxValue, c.entries);
     EXPECT_EQ(FinalBar(window).value, c.entries);
     EXPECT_EQ(display->History(window).back().frame.LeftTop(),
@@ -171,11 +161,11 @@ TEST_F(PermissionsChild, DISABLED_AsUnprivilegedUser) {
     window++;
   }
 
-  // Unreadable, so this too is a first run; nothing is selected.
+  // Unreadable, and no first run either; nothing is selected.
   UseConfig(r + "/stale");
-  display->QueueAnswer(0);
+  const int32 alerts = display->CountAlerts();
   Run(std::vector<std::string>{});
-  EXPECT_EQ(display->Alerts().back().alert.text, kNotice);
+  EXPECT_EQ(display->CountAlerts(), alerts) << "no notice";
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ inline constexpr char kImmutableUnsupported[] =
 class Immutable {
  public:
   // A symbolic link is never followed: on a link, nothing is set.
-  explicit Immutable(const std::string& path);
+  // `appendOnly` sets the append-only attribute instead (chattr +a): a
+  // folder then takes new entries but lets none go.
+  explicit Immutable(const std::string& path, bool appendOnly = false);
   Immutable(const Immutable&) = delete;
   Immutable& operator=(const Immutable&) = delete;
   ~Immutable();

@@ -1,6 +1,7 @@
 #include "AddOnImage.h"
 
 #include "support/SafeText.h"
+#include "support/Translation.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 
+using BPrivate::Formatted;
 using BPrivate::Printable;
 
 namespace {
@@ -59,7 +61,7 @@ bool AddOnImage::Load(const std::string& addOn, std::string* error) {
   Unload();
   std::string file = addOn;
   if (addOn.empty()) {
-    *error = "the add-on name is empty";
+    *error = _("the add-on name is empty");
     return false;
   }
   if (addOn.find('/') == std::string::npos) {
@@ -71,24 +73,27 @@ bool AddOnImage::Load(const std::string& addOn, std::string* error) {
       }
     }
     if (file.empty()) {
-      *error = Printable(addOn) + ": no such add-on in the add-on folders";
+      *error = Formatted(_("%s: no such add-on in the add-on folders"),
+                         Printable(addOn));
       return false;
     }
   } else if (!IsFile(addOn)) {
-    *error = Printable(addOn) + ": no such add-on file";
+    *error = Formatted(_("%s: no such add-on file"), Printable(addOn));
     return false;
   }
 
   fHandle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (fHandle == nullptr) {
     const char* why = dlerror();
-    *error = Printable(file) + ": cannot load the add-on: " +
-             Printable(why != nullptr ? why : "unknown reason");
+    // TRANSLATORS: the add-on's file, and the loader's words for why.
+    *error = Formatted(_("%s: cannot load the add-on: %s"), Printable(file),
+                       Printable(why != nullptr ? why : _("unknown reason")));
     return false;
   }
   void* symbol = dlsym(fHandle, "process_refs");
   if (symbol == nullptr) {
-    *error = Printable(file) + ": the add-on has no process_refs";
+    *error = Formatted(_("%s: the add-on has no process_refs"),
+                       Printable(file));
     Unload();
     return false;
   }

@@ -26,28 +26,28 @@ struct Option {
   char letter;            // the short one, or 0 for none
   const char* valueName;  // null: takes no value
   Forms forms;
-  const char* help;       // one line for --help
+  const char* help;       // one line for --help, in English (N_)
   void (*apply)(CommandLine* line, const char* value);
 };
 
 constexpr Option kOptions[] = {
-    {"help", 'h', nullptr, kBoth, "show this help and exit",
+    {"help", 'h', nullptr, kBoth, N_("show this help and exit"),
      [](CommandLine* line, const char*) { line->help = true; }},
-    {"version", 'V', nullptr, kBoth, "show the version and exit",
+    {"version", 'V', nullptr, kBoth, N_("show the version and exit"),
      [](CommandLine* line, const char*) { line->version = true; }},
     {"tool", 0, "NAME", kHostOnly,
-     "act as the removal command NAME (see below)",
+     N_("act as the removal command NAME (see below)"),
      [](CommandLine* line, const char* value) { line->tool = value; }},
     // A source tree's ./quelldrop has no installed command beside the
     // host it builds: it names itself, so --integrate hooks that one in.
     {"tool-command", 0, "FILE", kHostOnly,
-     "with --tool: the command the file managers' hooks run",
+     N_("with --tool: the command the file managers' hooks run"),
      [](CommandLine* line, const char* value) { line->toolCommand = value; }},
     {"integrate", 0, nullptr, kToolOnly,
-     "add the action to Nautilus and Thunar for this user",
+     N_("add the action to Nautilus and Thunar for this user"),
      [](CommandLine* line, const char*) { line->integrate = true; }},
     {"remove", 0, nullptr, kToolOnly,
-     "with --integrate: take that action out again",
+     N_("with --integrate: take that action out again"),
      [](CommandLine* line, const char*) { line->removeIntegration = true; }},
 };
 
@@ -77,17 +77,18 @@ std::string OptionLines(bool tool) {
     left += std::string("--") + o.name;
     if (o.valueName != nullptr) left += std::string("=") + o.valueName;
     left.resize(std::max<size_t>(left.size() + 2, 18), ' ');
-    lines += "  " + left + o.help + "\n";
+    lines += "  " + left + _(o.help) + "\n";
   }
-  lines += "  --                end the options: each later argument is a PATH\n";
+  lines += std::string("  --                ") +
+           _("end the options: each later argument is a PATH") + "\n";
   return lines;
 }
 
-constexpr char kDisplayText[] =
+constexpr char kDisplayText[] = N_(
     "BE_DISPLAY chooses where alerts and windows show: x11, terminal or\n"
     "none (unset: x11 when an X server answers, else the terminal, else\n"
     "none). With none, or a named display that cannot be opened, each\n"
-    "alert is written on standard error and nobody answers it.\n";
+    "alert is written on standard error and nobody answers it.\n");
 
 }  // namespace
 
@@ -168,8 +169,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line,
   if (line->integrate && !line->paths.empty())
     return refuse(_("--integrate takes no PATH; nothing was removed"));
   if (line->integrate) return true;
-  if (tool && line->paths.empty())
+  if (tool && line->paths.empty()) {
+    line->noPath = true;
     return refuse(_("no PATH given (--help for usage)"));
+  }
   return true;
 }
 
@@ -178,13 +181,13 @@ std::string UsageText(const CommandLine& line) {
   const std::string program = Printable(line.program);
   std::string text;
   if (tool) {
-    text = "usage: " + program + " [OPTION]... [--] PATH...\n"
-           "   or: " + program + " --integrate [--remove]\n"
-           "Removes each PATH after one confirmation: a folder with\n"
-           "everything in it, a symbolic link as the link. A window shows\n"
-           "the progress. --integrate adds a Remove Now action for this\n"
-           "user to Nautilus (a script) and Thunar (a custom action); the\n"
-           "other file managers get theirs when the package is installed.\n";
+    text = Formatted(_("usage: %s [OPTION]... [--] PATH...\n"), program) +
+           Formatted(_("   or: %s --integrate [--remove]\n"), program) +
+           _("Removes each PATH after one confirmation: a folder with\n"
+             "everything in it, a symbolic link as the link. A window shows\n"
+             "the progress. --integrate adds a Remove Now action for this\n"
+             "user to Nautilus (a script) and Thunar (a custom action); the\n"
+             "other file managers get theirs when the package is installed.\n");
   } else {
     text = "usage: " + program +
            " [OPTION]... ADD-ON [--] [PATH...]\n"
@@ -197,24 +200,29 @@ std::string UsageText(const CommandLine& line) {
     for (const std::string& folder : AddOnImage::SearchFolders())
       text += "  " + Printable(folder) + "\n";
   }
-  text += "\nOptions:\n" + OptionLines(tool);
-  text += "\nA symbolic link selects the link; a trailing slash names the\n"
-          "folder. Refused before anything is called: a path that does not\n"
-          "exist, an empty path, . or .. as the last component, the root,\n"
-          "a mount point.\n"
-          "A path naming an entry already selected is taken once.\n\n";
-  text += kDisplayText;
+  text += std::string("\n") + _("Options:") + "\n" + OptionLines(tool);
+  text += std::string("\n") +
+          _("A symbolic link selects the link; a trailing slash names the\n"
+            "folder. Refused before anything is called: a path that does not\n"
+            "exist, an empty path, . or .. as the last component, the root,\n"
+            "a mount point.\n"
+            "A path naming an entry already selected is taken once.\n") +
+          "\n";
+  text += _(kDisplayText);
   if (tool) {
-    text += "\nExit status:\n"
-            "  0  every PATH is gone\n"
-            "  1  something is still there: the removal was declined, nobody\n"
-            "     could be asked, or entries stayed (each is named on\n"
-            "     standard error, with the reason where it is known)\n"
-            "  2  the arguments were refused; nothing was removed\n"
-            "  128+n  signal n (SIGINT, SIGTERM, SIGHUP) stopped the removal;\n"
-            "     what is still there is named as for 1\n"
-            "\nThe manual: man " + program +
-            " once installed; in a source tree, man -l docs/quelldrop.1\n";
+    text += std::string("\n") +
+            _("Exit status:\n"
+              "  0  every PATH is gone\n"
+              "  1  something is still there: the removal was declined, nobody\n"
+              "     could be asked, or entries stayed (each is named on\n"
+              "     standard error, with the reason where it is known)\n"
+              "  2  the arguments were refused; nothing was removed\n"
+              "  128+n  signal n (SIGINT, SIGTERM, SIGHUP) stopped the removal;\n"
+              "     what is still there is named as for 1\n") +
+            "\n" +
+            Formatted(_("The manual: man %s once installed; in a source tree, "
+                        "man -l docs/quelldrop.1\n"),
+                      program);
   } else {
     text += "\nWith --tool=NAME the host is the command\n"
             "  NAME [OPTION]... [--] PATH...\n"

@@ -53,43 +53,63 @@ status_t WithDescriptors(Step step) {
 std::string WhyRefused(path_refusal why, status_t status) {
   switch (why) {
     case path_refusal::kEmpty:
-      return "empty path";
+      return _("empty path");
     case path_refusal::kRoot:
-      return "the root folder cannot be removed";
+      return _("the root folder cannot be removed");
     case path_refusal::kDotOrDotDot:
-      return "ends in . or ..; name the entry itself";
+      return _("ends in . or ..; name the entry itself");
     case path_refusal::kLinkWithSlash:
-      return "a symbolic link with a trailing slash; name the link without "
-             "the slash, or its target";
+      return _("a symbolic link with a trailing slash; name the link without "
+               "the slash, or its target");
     case path_refusal::kNotAFolder:
-      return "not a folder";
+      return _("not a folder");
     case path_refusal::kNameTooLong:
-      return "the name is too long";
+      return _("the name is too long");
     case path_refusal::kNone:
     case path_refusal::kFileSystem:
       break;
   }
   switch (status) {
     case B_ENTRY_NOT_FOUND:
-      return "no such file or folder";
+      return _("no such file or folder");
     case B_NOT_A_DIRECTORY:
-      return "a folder on the way is not a folder";
+      return _("a folder on the way is not a folder");
     case B_PERMISSION_DENIED:
-      return "permission denied";
+      return _("permission denied");
     case B_NAME_TOO_LONG:
-      return "the path is too long";
+      return _("the path is too long");
     case B_NO_MORE_FDS:
       return TooManyText();
     default:
-      return "cannot be selected";
+      return _("cannot be selected");
   }
+}
+
+// The host's words for an entry the kit found may not be removed.
+std::string WhyNotRemovable(removal_block why, status_t status) {
+  switch (why) {
+    case removal_block::kFolderLocked:
+      return _("cannot be removed: its folder may not be changed");
+    case removal_block::kSticky:
+      return _("cannot be removed: it is another user's, in a folder where "
+               "only an entry's owner may remove it");
+    case removal_block::kReadOnly:
+      return _("cannot be removed: the file system is read-only");
+    case removal_block::kNone:
+    case removal_block::kFileSystem:
+      break;
+  }
+  return WhyRefused(path_refusal::kFileSystem, status);
 }
 
 }  // namespace
 
-bool Selection::Add(const std::string& path, std::string* error) {
-  auto refuse = [&](const std::string& why) {
-    *error = Printable(path) + ": " + why;
+bool Selection::Add(const std::string& path, std::string* error,
+                    Refused* refused) {
+  auto refuse = [&](const std::string& why, Refused kind = Refused::kOther) {
+    // TRANSLATORS: the path given, and why it is refused.
+    *error = Formatted(_("%s: %s"), Printable(path), why);
+    if (refused != nullptr) *refused = kind;
     return false;
   };
   entry_ref ref;
@@ -97,11 +117,20 @@ bool Selection::Add(const std::string& path, std::string* error) {
   if (status_t status = WithDescriptors(
           [&] { return get_ref_for_path(path.c_str(), &ref, &why); });
       status != B_OK)
-    return refuse(WhyRefused(why, status));
+    return refuse(WhyRefused(why, status),
+                  status == B_ENTRY_NOT_FOUND && (why == path_refusal::kNone ||
+                                                  why == path_refusal::kFileSystem)
+                      ? Refused::kMissing
+                      : Refused::kOther);
   // Whatever is mounted there is another file system's, not the
   // selection's; its mount point cannot go either while it is mounted.
   if (BEntry(&ref).IsMountRoot())
-    return refuse("a file system is mounted there");
+    return refuse(_("a file system is mounted there"), Refused::kMountPoint);
+  // Found before the question, not after the walk: a folder that cannot
+  // go itself would otherwise be emptied first.
+  removal_block blocked = removal_block::kNone;
+  if (status_t status = BEntry(&ref).CheckRemovable(&blocked); status != B_OK)
+    return refuse(WhyNotRemovable(blocked, status));
   // What is removed is this very entry: another put in its place while
   // the question is up is left alone.
   if (status_t status = WithDescriptors([&] { return ref.pin_node(); });
@@ -110,7 +139,8 @@ bool Selection::Add(const std::string& path, std::string* error) {
 
   if (!fSeen.insert({ref.device, ref.directory, ref.name}).second)
     return true;
-  if (fMessage.AddRef("refs", &ref) != B_OK) return refuse("cannot be selected");
+  if (fMessage.AddRef("refs", &ref) != B_OK)
+    return refuse(_("cannot be selected"));
   fEntries.push_back({path, ref});
   return true;
 }

@@ -242,12 +242,13 @@ TEST_F(QuelldropTerminalTest, PartlyRemovedNamesWhatStayedAndWhy) {
   } cases[] = {
       {"immutable", {}, {"F", "gone"}, {"F", "F/S/T/locked"},
        {"gone", "F/a", "F/S/c"},
-       {"quelldrop: F: not removed: cannot remove F/S/T/locked: Operation "
-        "not permitted"}},
+       {"quelldrop: F: partly removed (3 removed, 4 still there): cannot remove "
+        "F/S/T/locked: Operation not permitted"}},
       {"unlistable",
        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"},
        {"O"}, {"O", "O/U/g"}, {"O/a"},
-       {"quelldrop: O: not removed: cannot read O/U: Permission denied"}},
+       {"quelldrop: O: partly removed (1 removed, at least 2 still there): cannot "
+        "read O/U: Permission denied"}},
       {"deep", {"/usr/bin/prlimit", "--nofile=256:256"}, {"deep"}, {"deep"}, {},
        {"quelldrop: deep: not removed: cannot read deep/d/d/d/",
         "/d: Too many open files"}},
@@ -259,8 +260,10 @@ TEST_F(QuelldropTerminalTest, PartlyRemovedNamesWhatStayedAndWhy) {
   bool locked = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
                 [&] { int set = flags | FS_IMMUTABLE_FL;
                       return ioctl(fd, FS_IOC_SETFLAGS, &set) == 0; }();
-  for (const char* p : {"O", "O/U", "O/a", "O/U/g"})
-    ASSERT_EQ(lchown(tree.Path(p).c_str(), 65534, 65534), 0) << p;
+  // O's folder is the user's too, so that O itself may go.
+  for (const std::string& p : {tree.Root(), tree.Path("O"), tree.Path("O/U"),
+                               tree.Path("O/a"), tree.Path("O/U/g")})
+    ASSERT_EQ(lchown(p.c_str(), 65534, 65534), 0) << p;
   ASSERT_EQ(chmod(tree.Path("O/U").c_str(), 0333), 0);
 
   for (const Case& c : cases) {
@@ -345,7 +348,9 @@ TEST_F(QuelldropTerminalTest, TerminalRunLoadsNoX11Library) {
   for (const auto& log : std::filesystem::directory_iterator(tree.Path("loads")))
     loads += qdtest::ReadFile(log.path());
   EXPECT_NE(loads.find("libbe.so"), std::string::npos) << "no log of the loads";
-  for (const char* library : {"libbe-x11.so", "libX11.so", "libXft.so"})
+  for (const char* library : {"libbe-x11.so", "libX11.so", "libXft.so",
+                              "libbe-x11-a11y.so", "libatk-1.0.so",
+                              "libatk-bridge-2.0.so"})
     EXPECT_EQ(loads.find(library), std::string::npos) << library;
 }
 

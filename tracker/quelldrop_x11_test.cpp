@@ -3,6 +3,8 @@
 // is held stopped, and the next run's window opening where it was left.
 #include "ChildProcess.h"
 #include "Immutable.h"
+#include "RemovalWatch.h"
+#include "RunHold.h"
 #include "TempTree.h"
 #include "Wait.h"
 #include "XvfbServer.h"
@@ -15,12 +17,15 @@
 // After gtest: Xlib's macros would break its headers.
 #include "X11Probe.h"
 
+#include <X11/keysym.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -108,7 +113,11 @@ class QuelldropX11Test : public ::testing::Test {
     return found;
   }
 
-  void Start(const std::vector<std::string>& paths) {
+  // Runs ./quelldrop on `paths` with `env` added; its standard error
+  // goes to the file `errors` when one is named.
+  void Start(const std::vector<std::string>& paths,
+             const std::vector<std::string>& env = {},
+             const std::string& errors = "") {
     fSeen.clear();  // a new client may get the last one's window ids
     // The server resets when its last client leaves, and refuses
     // connections while it does: a connection of ours, made once the
@@ -127,6 +136,9 @@ class QuelldropX11Test : public ::testing::Test {
       putenv(config.data());
       setenv("BE_DISPLAY", "x11", 1);
       setenv("QD_BUILD_DIR", QD_BINARY_DIR, 1);
+      for (const std::string& each : env) putenv(strdup(each.c_str()));
+      if (!errors.empty() && freopen(errors.c_str(), "w", stderr) == nullptr)
+        _exit(126);
       std::vector<char*> argv{const_cast<char*>("quelldrop")};
       for (const std::string& path : paths)
         argv.push_back(const_cast<char*>(path.c_str()));
@@ -147,6 +159,7 @@ class QuelldropX11Test : public ::testing::Test {
     if (!WIFSTOPPED(status)) fPid = -1;
     ASSERT_TRUE(WIFSTOPPED(status)) << "the host ended before it was held";
   }
+  pid_t Pid() const { return fPid; }
   // The run's status, once it ended (NextWindow may have seen it end).
   int Finish() {
     int status = fEnded;
@@ -217,10 +230,11 @@ class QuelldropX11Test : public ::testing::Test {
 };
 
 TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
-  // Enough entries that the run is still going when it is stopped, as
-  // soon as its window shows.
-  tree.Wide("w", 100, 1000);
-  Start({tree.Path("w")});
+  tree.Wide("w", 2, 5);
+  // Held once the first entry went, while the window is looked at and
+  // moved: the window stays as long as the removal does.
+  auto hold = std::make_unique<qdtest::RunHold>(tree.Root(), 1);
+  Start({tree.Path("w")}, hold->Env());
 
   std::string notice = NextWindow();
   ASSERT_FALSE(notice.empty()) << "no first-run notice";
@@ -230,13 +244,7 @@ TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
   KeyTo(question, "r");
   std::string progress = NextWindow();
   ASSERT_FALSE(progress.empty()) << "no progress window";
-
-  // Held still while the window is looked at and moved. The folder goes
-  // last, just before the window is hidden: while it is there, so is the
-  // window.
-  ASSERT_NO_FATAL_FAILURE(Hold(true));
-  ASSERT_TRUE(tree.Exists("w"))
-      << "the run ended before it could be held: more entries are needed";
+  ASSERT_TRUE(hold->AwaitHeld());
   Geometry first = GeometryOf(progress);
   EXPECT_EQ(first.x, 100);
   EXPECT_EQ(first.y, 100);
@@ -245,21 +253,23 @@ TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
   Xdotool({"windowmove", progress, "420", "310"});
   EXPECT_TRUE(WaitForPosition(progress, 420, 310))
       << "the window never reached 420,310";
-  Hold(false);
+  hold->Release();
   EXPECT_EQ(Finish(), 0);
   EXPECT_FALSE(tree.Exists("w"));
   EXPECT_EQ(StoredPoint(), BPoint(420, 310));
 
-  tree.Wide("v", 50, 1000);
-  Start({tree.Path("v")});
+  tree.Wide("v", 2, 5);
+  hold.reset();  // its FIFO goes with it
+  hold = std::make_unique<qdtest::RunHold>(tree.Root(), 1);
+  Start({tree.Path("v")}, hold->Env());
   question = NextWindow();
   ASSERT_FALSE(question.empty()) << "no confirmation";
   KeyTo(question, "Return");  // "Remove", the default
   progress = NextWindow();
   ASSERT_FALSE(progress.empty()) << "no progress window";
-  ASSERT_NO_FATAL_FAILURE(Hold(true));
+  ASSERT_TRUE(hold->AwaitHeld());
   Geometry second = GeometryOf(progress);
-  Hold(false);
+  hold->Release();
   EXPECT_EQ(second.x, 420);
   EXPECT_EQ(second.y, 310);
   EXPECT_EQ(Finish(), 0);
@@ -278,17 +288,17 @@ TEST_F(QuelldropX11Test, LostDisplayAfterConfirmationStillCompletesTheRun) {
                B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
     ASSERT_EQ(stored.Flatten(&file), B_OK);
   }
-  tree.Wide("w", 100, 1000);
-  Start({tree.Path("w")});
+  tree.Wide("w", 2, 5);
+  qdtest::RunHold hold(tree.Root(), 1);
+  Start({tree.Path("w")}, hold.Env());
   std::string question = NextWindow();
   ASSERT_FALSE(question.empty()) << "no confirmation";
   KeyTo(question, "r");
   std::string progress = NextWindow();
   ASSERT_FALSE(progress.empty()) << "no progress window";
-  ASSERT_NO_FATAL_FAILURE(Hold(true));
-  ASSERT_TRUE(tree.Exists("w")) << "the run ended before the display was lost";
+  ASSERT_TRUE(hold.AwaitHeld());
   ASSERT_EQ(Xdotool({"windowkill", progress}).status, 0);
-  Hold(false);
+  hold.Release();
   EXPECT_EQ(Finish(), 0) << "every selected entry is gone";
   EXPECT_FALSE(tree.Exists("w"));
   EXPECT_EQ(StoredPoint(), BPoint(420, 310)) << "the last known position";
@@ -325,17 +335,20 @@ TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {
     int status;
     std::vector<std::string> says, never;  // empty says: no alert at all
   } cases[] = {
-      {"no PATH", {}, 2,
-       {"Nothing was removed.\n\nno PATH given (--help for usage)"}, {}},
-      {"a path that does not exist", {tree.Path("missing")}, 2,
-       {"Nothing was removed.\n\n" + tree.Path("missing") +
-        ": no such file or folder"}, {}},
+      {"no PATH", {}, 2, {"Nothing was selected, so nothing was removed."},
+       {"PATH", "--help"}},
+      {"paths that do not exist, each named",
+       {tree.Path("gone"), tree.Path("m1"), tree.Path("m2"), tree.Path("m3")},
+       2,
+       {"Nothing was removed.\n\nNot found:\n\u201c" +
+        tree.Path("m1") + "\u201d\n\u201c" + tree.Path("m2") +
+        "\u201d\n\u201c" + tree.Path("m3") + "\u201d"},
+       {"gone"}},
       {"twelve entries stayed", stuck, 1,
-       {"Not everything was removed.\n\n" + tree.Path("F") +
-            ": not removed: cannot remove " + tree.Path("F/locked") +
-            ": Operation not permitted\n",
-        tree.Path("l8") + ": not removed: Operation not permitted\nand 2 more"},
-       {tree.Path("l9")}},
+       {"Nothing was removed.\n\nProtected against removal:\n"
+        "\u201cF/locked\u201d\n\u201cl0\u201d\n",
+        "\u201cl8\u201d\n\n\u2026and 2 more."},
+       {"l9", "Operation not permitted"}},
       {"everything went", {tree.Path("gone")}, 0, {}, {}},
   };
   for (const Case& c : cases) {
@@ -353,6 +366,125 @@ TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {
       EXPECT_NE(alerts[0].find(part), std::string::npos) << alerts[0];
     for (const std::string& part : c.never)
       EXPECT_EQ(alerts[0].find(part), std::string::npos) << alerts[0];
+  }
+}
+
+// A stop signal while the outcome window is up: the removal had ended,
+// its status stands, and what stayed is on standard error already.
+TEST_F(QuelldropX11Test, SignalWhileTheOutcomeIsShownKeepsTheStatus) {
+  tree.File("config/Kelvora.Quelldrop");  // not the first run
+  tree.File("locked");
+  qdtest::Immutable lock(tree.Path("locked"));
+  if (!lock.Supported()) GTEST_SKIP() << qdtest::kImmutableUnsupported;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    Start({tree.Path("locked")}, {}, tree.Path("errors"));
+    const std::string question = NextWindow();
+    ASSERT_FALSE(question.empty()) << "no confirmation";
+    // Sent until it goes, as AnswerEveryAlert does.
+    EXPECT_TRUE(qdtest::WaitUntil(
+        [&] {
+          if (!Probe().IsMapped(std::stoul(question))) return true;
+          Xdotool({"key", "--window", question, "r"});
+          return false;
+        },
+        "the question answered"));
+    std::string outcome;
+    for (std::string id; outcome.empty() && !(id = NextWindow()).empty();)
+      if (!Probe().Utf8Property(std::stoul(id), "_BE_ALERT_TEXT").empty())
+        outcome = id;
+    ASSERT_FALSE(outcome.empty()) << "no outcome window";
+    ASSERT_EQ(kill(Pid(), signal), 0);
+    EXPECT_EQ(Finish(), 1);
+    EXPECT_NE(qdtest::ReadFile(tree.Path("errors"))
+                  .find(tree.Path("locked") +
+                        ": not removed: Operation not permitted"),
+              std::string::npos)
+        << qdtest::ReadFile(tree.Path("errors"));
+    EXPECT_TRUE(qdtest::WaitUntil([&] { return VisibleWindows().empty(); },
+                                  "the run's windows gone"));
+  }
+}
+
+// Escape in the progress window, and the window manager's close request
+// on it (Alt+F4, its menu), stop the removal as Ctrl-C does: nothing more
+// goes, what stayed is told, the status is 130.
+//
+// Every event goes to its window from the probe's connection: a key typed
+// through the server (xdotool's XTEST) to a window that goes meanwhile
+// can stay held down, and its repeats would answer the next run's
+// question.
+TEST_F(QuelldropX11Test, EscapeOrCloseInTheProgressWindowStopsTheRemoval) {
+  tree.File("config/Kelvora.Quelldrop");  // not the first run
+  const auto send = [this](const std::string& id, XEvent event) {
+    ::Display* x = Probe().Connection();
+    event.xany.window = std::stoul(id);
+    XSendEvent(x, event.xany.window, False, NoEventMask, &event);
+    XSync(x, False);
+  };
+  const auto key = [&](const std::string& id, KeySym symbol) {
+    XEvent event{};
+    event.xkey.type = KeyPress;
+    event.xkey.root = DefaultRootWindow(Probe().Connection());
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(Probe().Connection(), symbol);
+    send(id, event);
+  };
+  const auto closeRequest = [&](const std::string& id) {
+    ::Display* x = Probe().Connection();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    send(id, event);
+  };
+  // Sent again until the alert goes: one sent as it maps may be lost.
+  const auto answer = [&](const std::string& id, KeySym symbol) {
+    return qdtest::WaitUntil(
+        [&] {
+          if (!Probe().IsMapped(std::stoul(id))) return true;
+          key(id, symbol);
+          return false;
+        },
+        "the alert answered");
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> ask;
+    std::string folder;
+  } cases[] = {
+      {"Escape", [&](const std::string& id) { key(id, XK_Escape); }, "e"},
+      {"the close request", closeRequest, "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.Wide(c.folder, 100, 1000);
+    Start({tree.Path(c.folder)});
+    const std::string question = NextWindow();
+    ASSERT_FALSE(question.empty()) << "no confirmation";
+    qdtest::RemovalWatch watched;
+    watched.Watch(tree.Path(c.folder));
+    EXPECT_TRUE(answer(question, XK_r));
+    // Asked while the run is held once the walk has begun: it cannot end
+    // before the display thread has read the request.
+    ASSERT_TRUE(watched.FirstRemoval());
+    ASSERT_NO_FATAL_FAILURE(Hold(true));
+    const std::string progress = NextWindow();
+    ASSERT_FALSE(progress.empty()) << "no progress window";
+    c.ask(progress);
+    Hold(false);
+    const std::string outcome = NextWindow();
+    ASSERT_FALSE(outcome.empty()) << "no outcome alert";
+    const std::string text =
+        Probe().Utf8Property(std::stoul(outcome), "_BE_ALERT_TEXT");
+    EXPECT_NE(text.find("\u201c" + c.folder + "\u201d"), std::string::npos)
+        << text;
+    EXPECT_TRUE(answer(outcome, XK_Return));
+    EXPECT_EQ(Finish(), 130);
+    EXPECT_GT(tree.Count(c.folder), 1000) << "the removal went on";
   }
 }
 

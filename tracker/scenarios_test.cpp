@@ -7,13 +7,13 @@
 #include "Immutable.h"
 #include "Mounts.h"
 #include "PtySession.h"
+#include "RunHold.h"
 #include "TempTree.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,9 +73,9 @@ struct Scenario {
   std::vector<std::string> selected;
   int status;
   std::function<void(TempTree&)> check;
-  // Done once the removal walk has begun (the first folder of "big" is
-  // gone), while "big" still holds most of its entries: the count has
-  // seen the tree as it was, the removal meets it changed.
+  // Done once the removal walk has begun (its first entry is gone), with
+  // the run held there: the count has seen the tree as it was, the
+  // removal meets it changed.
   std::function<void(TempTree&)> betweenWalks = nullptr;
   bool unprivileged = false;  // run as nobody: root passes permission bits
   // Done while the question is up, before anything was counted.
@@ -84,40 +84,25 @@ struct Scenario {
   std::vector<std::string> says = {};
   // The selection is refused before anything is asked.
   bool refused = false;
-  // Sent once the removal of "big" has begun, as betweenWalks is done.
+  // Sent once the removal has begun, with the run held as for
+  // betweenWalks, so it is taken before the next removal.
   int signal = 0;
   // Run under this command (say, a lower open-file limit).
   std::vector<std::string> under = {};
+  // Done as root once an unprivileged scenario's tree became nobody's.
+  std::function<void(TempTree&)> afterChown = nullptr;
+  // Each never shown in what the run says.
+  std::vector<std::string> neverSays = {};
+  // The settings file's contents before the run ("" for an empty one).
+  std::string settings = "";
 };
+
+// The settings file's place in a scenario's tree, and the first-run
+// notice that its absence brings.
+constexpr char kSettings[] = "config/Kelvora.Quelldrop";
+constexpr char kFirstRun[] = "Looks like this is the first time";
 
 std::vector<Scenario> Scenarios();
-
-// An inotify watch on every folder inside a folder, for the first entry
-// removed from any of them.
-class RemovalWatch {
- public:
-  RemovalWatch() : fFd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {}
-  ~RemovalWatch() { ::close(fFd); }
-  void Watch(const std::string& folder) {
-    for (const auto& each : std::filesystem::directory_iterator(folder)) {
-      if (!each.is_directory()) continue;
-      EXPECT_GE(::inotify_add_watch(fFd, each.path().c_str(), IN_DELETE), 0);
-    }
-  }
-  int Fd() const { return fFd; }
-
- private:
-  int fFd;
-};
-
-bool FirstRemovalIn(const RemovalWatch& watch) {
-  return qdtest::WaitUntil(
-      [&] {
-        alignas(inotify_event) char buffer[4096];
-        return ::read(watch.Fd(), buffer, sizeof buffer) > 0;
-      },
-      "the first entry removed by the removal walk");
-}
 
 // One test per scenario, so that they run side by side.
 class ScenariosTest : public ::testing::TestWithParam<size_t> {
@@ -126,7 +111,7 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
 
   int Run(const Scenario& s) {
     if (!tree.Exists("config")) tree.Folder("config");
-    tree.File("config/Kelvora.Quelldrop");  // not the first run
+    tree.File(kSettings, s.settings);  // not the first run
     std::vector<std::string> argv;
     if (s.unprivileged) {
       if (::geteuid() != 0) {
@@ -135,6 +120,7 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
       }
       // The tree becomes nobody's, so nobody can work in it.
       EXPECT_EQ(RunChild({"/bin/chown", "-R", "-h", "65534:65534", tree.Root()}).status, 0);
+      if (s.afterChown) s.afterChown(tree);
       argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
               "--clear-groups", "--"};
     }
@@ -142,9 +128,15 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
     argv.push_back(QD_REPO_DIR "/quelldrop");
     for (const std::string& p : s.selected) argv.push_back(tree.Path(p));
     PtySession session;
-    EXPECT_TRUE(session.Start(argv, {"BE_DISPLAY=terminal", "TERM=xterm",
-                                     "XDG_CONFIG_HOME=" + tree.Path("config"),
-                                     "QD_BUILD_DIR=" QD_BINARY_DIR}));
+    const bool held = s.betweenWalks || s.signal != 0;
+    std::vector<std::string> env{"BE_DISPLAY=terminal", "TERM=xterm",
+                                 "XDG_CONFIG_HOME=" + tree.Path("config"),
+                                 "QD_BUILD_DIR=" QD_BINARY_DIR};
+    // Held once its first entry went.
+    qdtest::RunHold hold(tree.Path("config"), 1);
+    if (held)
+      for (const std::string& each : hold.Env()) env.push_back(each);
+    EXPECT_TRUE(session.Start(argv, env));
     if (s.refused) {
       int status = session.Wait();
       fText = session.Text();
@@ -153,23 +145,15 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
     EXPECT_TRUE(session.WaitFor("Are you sure you want to remove"))
         << session.Text();
     if (s.whileAsked) s.whileAsked(tree);
-    RemovalWatch watched;
-    if (s.betweenWalks || s.signal != 0) watched.Watch(tree.Path("big"));
     session.Send("r");
-    if (s.betweenWalks || s.signal != 0) {
-      // The first entry gone from "big" marks the removal walk's start;
-      // the run is held there while the tree changes.
-      EXPECT_TRUE(FirstRemovalIn(watched)) << session.Text();
-      if (s.betweenWalks) ::kill(session.Pid(), SIGSTOP);
-      EXPECT_GT(tree.Count("big"), 1000)
-          << "the removal was too far along to change the tree in time";
-      if (s.betweenWalks) {
-        s.betweenWalks(tree);
-        ::kill(session.Pid(), SIGCONT);
-      }
+    if (held) {
+      EXPECT_TRUE(hold.AwaitHeld()) << session.Text();
+      if (s.betweenWalks) s.betweenWalks(tree);
+      // Taken by the held thread, which then removes nothing more.
       if (s.signal != 0) {
         EXPECT_EQ(::kill(session.Pid(), s.signal), 0);
       }
+      hold.Release();
     }
     int status = session.Wait();
     fText = session.Text();
@@ -186,8 +170,8 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
 struct Lock {
   std::shared_ptr<std::unique_ptr<qdtest::Immutable>> held =
       std::make_shared<std::unique_ptr<qdtest::Immutable>>();
-  void Set(const std::string& path) const {
-    *held = std::make_unique<qdtest::Immutable>(path);
+  void Set(const std::string& path, bool appendOnly = false) const {
+    *held = std::make_unique<qdtest::Immutable>(path, appendOnly);
     if (!(*held)->Supported()) GTEST_SKIP() << qdtest::kImmutableUnsupported;
   }
   void Release() const { held->reset(); }
@@ -234,7 +218,7 @@ std::vector<Scenario> Scenarios() {
        }},
       {"a folder that vanishes between the two walks",
        [](TempTree& t) {
-         t.Wide("big", 40, 1000);
+         t.Wide("big", 2, 5);
          t.Folder("small");
          t.Folder("small/sub");
          t.File("small/sub/a");
@@ -247,7 +231,7 @@ std::vector<Scenario> Scenarios() {
        [](TempTree& t) { RemoveTree(t.Path("small/sub")); }},
       {"a file replaced by a folder between the two walks",
        [](TempTree& t) {
-         t.Wide("big", 40, 1000);
+         t.Wide("big", 2, 5);
          t.Folder("small");
          t.File("small/x");
        },
@@ -329,8 +313,8 @@ std::vector<Scenario> Scenarios() {
              EXPECT_FALSE(t.Exists("imm/a"));
              lock.Release();
            },
-       .says = {"{}/imm: not removed: cannot remove {}/imm/s/locked: "
-                "Operation not permitted"}},
+       .says = {"{}/imm: partly removed (1 removed, 3 still there): cannot "
+                "remove {}/imm/s/locked: Operation not permitted"}},
       {.what = "a folder inside that cannot be listed is named with the "
                "selected one",
        .setUp =
@@ -350,8 +334,8 @@ std::vector<Scenario> Scenarios() {
              EXPECT_TRUE(t.Exists("nbt/sub/x"));
            },
        .unprivileged = true,
-       .says = {"{}/nbt: not removed: cannot read {}/nbt/sub: Permission "
-                "denied"}},
+       .says = {"{}/nbt: partly removed (1 removed, at least 2 still there): "
+                "cannot read {}/nbt/sub: Permission denied"}},
       {.what = "out of descriptors after the question is not a refusal",
        .setUp =
            [](TempTree& t) {
@@ -401,8 +385,9 @@ std::vector<Scenario> Scenarios() {
              EXPECT_FALSE(t.Exists("sel/own"));
              EXPECT_TRUE(t.Exists("sel/deep/mnt"));
            },
-       .says = {"sel: not removed: {}/sel/deep/mnt: a file system is mounted "
-                "there"}},
+       // The mount point counts as staying; nothing of what is mounted.
+       .says = {"sel: partly removed (1 removed, 3 still there): {}/sel/deep/mnt: "
+                "a file system is mounted there"}},
       {.what = "a tmpfs inside the selection is not entered",
        .setUp =
            [](TempTree& t) {
@@ -538,6 +523,139 @@ std::vector<Scenario> Scenarios() {
                       t.Path("elsewhere/target").c_str());
            },
        .says = {"target: moved since it was selected; not removed"}},
+      // Whether an entry itself may go is known before the question: a
+      // folder that could not would otherwise be emptied first.
+      {.what = "an entry of a folder the user may not change is refused",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("ro");
+             t.Folder("ro/w");
+             t.File("ro/w/inside");
+             t.File("free");
+             ::chmod(t.Path("ro").c_str(), 0555);
+           },
+       .selected = {"free", "ro/w"},
+       .status = 2,
+       .check =
+           [](TempTree& t) {
+             EXPECT_TRUE(t.Exists("ro/w/inside"));
+             EXPECT_TRUE(t.Exists("free")) << "nothing at all is removed";
+           },
+       .unprivileged = true,
+       .says = {"{}/ro/w: cannot be removed: its folder may not be changed"},
+       .refused = true},
+      {.what = "another user's folder in a sticky folder is refused",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("shared");
+             t.Folder("shared/theirs");
+             t.File("shared/theirs/inside");
+           },
+       .selected = {"shared/theirs"},
+       .status = 2,
+       .check = [](TempTree& t) { EXPECT_TRUE(t.Exists("shared/theirs/inside")); },
+       .unprivileged = true,
+       .says = {"{}/shared/theirs: cannot be removed: it is another user's, in "
+                "a folder where only an entry's owner may remove it"},
+       .refused = true,
+       .afterChown =
+           [](TempTree& t) {
+             EXPECT_EQ(::lchown(t.Path("shared").c_str(), 0, 0), 0);
+             EXPECT_EQ(::lchown(t.Path("shared/theirs").c_str(), 0, 0), 0);
+             EXPECT_EQ(::chmod(t.Path("shared").c_str(), 01777), 0);
+           }},
+      {.what = "one's own folder in another user's sticky folder goes",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("shared");
+             t.Folder("shared/mine");
+             t.File("shared/mine/inside");
+           },
+       .selected = {"shared/mine"},
+       .status = 0,
+       .check = [](TempTree& t) { EXPECT_FALSE(t.Exists("shared/mine")); },
+       .unprivileged = true,
+       .afterChown =
+           [](TempTree& t) {
+             EXPECT_EQ(::lchown(t.Path("shared").c_str(), 0, 0), 0);
+             EXPECT_EQ(::chmod(t.Path("shared").c_str(), 01777), 0);
+           }},
+      // The permission bits do not show an append-only folder: the
+      // selected folder is emptied, and the outcome says so.
+      {.what = "a folder in an append-only folder is emptied and said to stay",
+       .setUp =
+           [lock](TempTree& t) {
+             t.Folder("ap");
+             t.Folder("ap/w");
+             t.File("ap/w/inside");
+             lock.Set(t.Path("ap"), true);
+           },
+       .selected = {"ap/w"},
+       .status = 1,
+       .check =
+           [lock](TempTree& t) {
+             EXPECT_TRUE(t.Exists("ap/w"));
+             EXPECT_FALSE(t.Exists("ap/w/inside"));
+             lock.Release();
+           },
+       .says = {"{}/ap/w: not removed: its contents were removed, the folder "
+                "itself stays: Operation not permitted"}},
+      {.what = "the settings file itself goes, and is not made again",
+       .setUp = [](TempTree& t) { t.File("other"); },
+       .selected = {kSettings, "other"},
+       .status = 0,
+       .check =
+           [](TempTree& t) {
+             EXPECT_FALSE(t.Exists(kSettings)) << "written again at the end";
+             EXPECT_FALSE(t.Exists("other"));
+           }},
+      // A settings file that is there but cannot be read is no first run,
+      // and what it holds stays exactly as it was.
+      {.what = "a settings file its owner may not read is kept",
+       .setUp = [](TempTree& t) { t.File("f"); },
+       .selected = {"f"},
+       .status = 0,
+       .check =
+           [](TempTree& t) {
+             EXPECT_FALSE(t.Exists("f"));
+             struct stat st;
+             ASSERT_EQ(::stat(t.Path(kSettings).c_str(), &st), 0);
+             EXPECT_EQ(st.st_mode & 07777, 0200u);
+             ::chmod(t.Path(kSettings).c_str(), 0600);
+             EXPECT_EQ(t.Read(kSettings), "stored position");
+           },
+       .unprivileged = true,
+       .says = {"the settings file {}/config/Kelvora.Quelldrop cannot be read "
+                "(Permission denied); it is left as it is, and this run "
+                "neither uses nor saves settings"},
+       .afterChown =
+           [](TempTree& t) {
+             EXPECT_EQ(::chmod(t.Path(kSettings).c_str(), 0200), 0);
+           },
+       .neverSays = {kFirstRun},
+       .settings = "stored position"},
+      {.what = "a settings file that fails every open is kept",
+       .setUp =
+           [](TempTree& t) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+             GTEST_SKIP() << "a preloaded library cannot come before the "
+                             "sanitizer's runtime";
+#endif
+             t.File("f");
+           },
+       .selected = {"f"},
+       .status = 0,
+       .check =
+           [](TempTree& t) {
+             EXPECT_FALSE(t.Exists("f"));
+             EXPECT_EQ(t.Read(kSettings), "stored position");
+           },
+       .says = {"the settings file {}/config/Kelvora.Quelldrop cannot be read "
+                "(Input/output error)"},
+       .under = {"/usr/bin/env", "LD_PRELOAD=" QD_FAIL_OPEN_FILE,
+                 "QD_FAIL_OPEN=Kelvora.Quelldrop"},
+       .neverSays = {kFirstRun},
+       .settings = "stored position"},
       // Without birth times only a hold on the selected node keeps its
       // number from going to the new file.
       {.what = "removed and made anew while asked, where no birth times are kept",
@@ -583,18 +701,20 @@ std::vector<Scenario> Scenarios() {
         {.what = "a stop during the removal",
          .setUp =
              [](TempTree& t) {
-               t.Wide("big", 40, 1000);
+               t.Wide("big", 4, 10);
                t.File("later");
              },
          .selected = {"big", "later"},
          .status = 128 + signal,
+         // The signal came after the first removal: it is the only one.
          .check =
              [](TempTree& t) {
-               EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
+               EXPECT_EQ(t.Count("big"), 44) << "the removal went on";
                EXPECT_TRUE(t.Exists("later"));
              },
          .says = {"stopped by " + name + "; nothing more was removed",
-                  "big: not removed", "later: not removed"},
+                  "big: partly removed (1 removed, 44 still there)",
+                  "later: not removed"},
          .signal = signal});
   }
   return scenarios;
@@ -611,6 +731,8 @@ TEST_P(ScenariosTest, LeavesWhatItShould) {
       line.replace(at, 2, tree.Root());
     EXPECT_NE(fText.find(line), std::string::npos) << line << "\n" << fText;
   }
+  for (const std::string& line : s.neverSays)
+    EXPECT_EQ(fText.find(line), std::string::npos) << line << "\n" << fText;
   s.check(tree);
 }
 

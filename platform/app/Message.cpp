@@ -4,6 +4,7 @@
 
 #include <String.h>
 
+#include "app/BlockCache.h"
 #include "app/MessageData.h"
 
 #include <cstring>
@@ -38,6 +39,36 @@ const Data::Value* Lookup(const Data* data, const char* name, int32 index,
 }
 
 }  // namespace
+
+namespace {
+
+using MessageBlocks = BPrivate::BlockCache<sizeof(BMessage)>;
+using DataBlocks = BPrivate::BlockCache<sizeof(Data)>;
+
+}  // namespace
+
+// A class made from BMessage that is larger than it gets plain memory.
+void* BMessage::operator new(size_t size) {
+  return size == sizeof(BMessage) ? MessageBlocks::Take() : ::operator new(size);
+}
+
+void BMessage::operator delete(void* block, size_t size) {
+  if (size == sizeof(BMessage))
+    MessageBlocks::Give(block);
+  else
+    ::operator delete(block);
+}
+
+void* BPrivate::MessageData::operator new(size_t size) {
+  return size == sizeof(Data) ? DataBlocks::Take() : ::operator new(size);
+}
+
+void BPrivate::MessageData::operator delete(void* block, size_t size) {
+  if (size == sizeof(Data))
+    DataBlocks::Give(block);
+  else
+    ::operator delete(block);
+}
 
 BMessage::BMessage() = default;
 BMessage::BMessage(uint32 code) : what(code) {}

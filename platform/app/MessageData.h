@@ -25,6 +25,10 @@
 namespace BPrivate {
 
 struct MessageData {
+  // Kept for the next message, as BMessage's own memory is.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
+
   // One value of a field. Strings point into `bytes` (their zero
   // included there, not in `length`); refs index into `refs`.
   union Value {

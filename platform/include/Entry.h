@@ -111,6 +111,18 @@ enum class path_refusal {
 status_t get_ref_for_path(const char* path, entry_ref* ref,
                           path_refusal* why);
 
+// What keeps an entry itself from being removed, as far as its folder's
+// permission bits tell before anything is tried (BEntry::CheckRemovable).
+enum class removal_block {
+  kNone,
+  kFolderLocked,  // no write and search permission on its folder, or the
+                  // folder is immutable
+  kSticky,        // its folder is sticky, and neither the entry nor the
+                  // folder is the user's
+  kReadOnly,      // its file system is mounted read-only
+  kFileSystem,    // it could not be looked at (the status says why)
+};
+
 class BEntry : public BStatable {
  public:
   BEntry();
@@ -141,6 +153,11 @@ class BEntry : public BStatable {
   // entry is told as replaced. Once the storage kit's work was stopped
   // (StopSignals.h), nothing is removed: B_CANCELED, told as stopped.
   status_t Remove();
+  // Whether the entry itself may be removed, by the rules the kernel
+  // applies to its folder for the effective user: B_OK, else the status
+  // of the rule it breaks, with `why`. Rules these bits do not show (an
+  // append-only folder, a security module) are met only by the removal.
+  status_t CheckRemovable(removal_block* why) const;
   // True when the entry is the root of a mount (another file system, or
   // a bind mount of any folder or file), which no walk enters.
   bool IsMountRoot() const;

@@ -5,6 +5,13 @@
 // to a new version that replaces the old one whole when the BFile is
 // closed, and only if every write succeeded. Until then, and after any
 // failure, the old file stays as it was.
+//
+// A file directly in the settings folder (find_directory) is held to
+// what the process learnt of it: one that is there but cannot be opened
+// to read opens read-only all the same, as a file whose every read fails
+// with the open's error (standard error says so once), and is never
+// opened for writing in this process (B_NOT_ALLOWED); one this process
+// removed is not made again (B_ENTRY_NOT_FOUND).
 #pragma once
 
 #include <DataIO.h>
@@ -14,6 +21,7 @@
 
 namespace BPrivate {
 class FileReplacement;
+struct SettingsFile;
 }
 
 class BFile : public BDataIO {
@@ -37,8 +45,18 @@ class BFile : public BDataIO {
   off_t Size() const;
 
  private:
+  // The open itself, without the settings rules.
+  status_t Open(const char* path, uint32 openMode, int flags);
+  status_t MayWriteSettings(const BPrivate::SettingsFile& settings,
+                            const char* path);
+  // For a settings file that is there but failed to open to read with
+  // `failure`: B_OK with the file held unread, or `failure`.
+  status_t KeepUnreadable(const BPrivate::SettingsFile& settings,
+                          const char* path, status_t failure);
+
   int fFd = -1;
   status_t fStatus = B_NO_INIT;
+  status_t fReadError = B_OK;  // every read's answer, when not B_OK
   std::unique_ptr<BPrivate::FileReplacement> fReplacement;  // owns fFd then
   bool fWriteFailed = false;
 };

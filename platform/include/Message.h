@@ -28,6 +28,10 @@ class BMessage {
   BMessage();
   explicit BMessage(uint32 what);
   BMessage(const BMessage& other);
+  // Messages are made and deleted by the thousand, each often on another
+  // thread than the one that made it: their memory is kept for the next.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
   BMessage& operator=(const BMessage& other);
   ~BMessage();
 

@@ -9,10 +9,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +25,38 @@
 namespace BPrivate {
 namespace {
 
+// The descriptor number below which the table is known to have room.
+std::atomic<int> sTableRoom{0};
+
+// The kernel grows a process's descriptor table by doubling it, and in a
+// process with several threads each growth waits for an RCU grace period
+// (milliseconds on a busy machine) while the walk stands still: a deep
+// walk would meet a dozen. Once a walk's descriptors near the room known,
+// the table is grown at once to eight times that, with one descriptor
+// put high and closed again, so a walk of any depth meets few growths.
+void MakeRoomAbove(int fd) {
+  int room = sTableRoom.load(std::memory_order_relaxed);
+  if (fd < room) return;
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t most = limit.rlim_cur == RLIM_INFINITY ? rlim_t{1} << 20 : limit.rlim_cur;
+  const rlim_t want = std::min<rlim_t>(std::max<rlim_t>(8 * static_cast<rlim_t>(fd), 1024), most);
+  if (want <= static_cast<rlim_t>(fd) + 1) return;
+  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, static_cast<int>(want - 1));
+  if (high >= 0) ::close(high);
+  sTableRoom.store(static_cast<int>(want - 1), std::memory_order_relaxed);
+}
+
 // openat, once more each time descriptors that only waited for a helper's
 // close were freed: those never count against how deep a walk may go.
 int OpenFolder(int dir, const char* name, int flags) {
   for (;;) {
     const int fd = ::openat(dir, name, flags);
-    if (fd >= 0 || errno != EMFILE || !ReclaimDescriptors()) return fd;
+    if (fd >= 0) {
+      MakeRoomAbove(2 * fd);
+      return fd;
+    }
+    if (errno != EMFILE || !ReclaimDescriptors()) return fd;
   }
 }
 
@@ -36,7 +65,25 @@ int OpenFolder(int dir, const char* name, int flags) {
 DirectoryHandle::DirectoryHandle(UniqueFd fd, std::string knownPath)
     : fFd(std::move(fd)), fKnownPath(std::move(knownPath)) {}
 
-DirectoryHandle::~DirectoryHandle() { ReleaseFolder(fFd.Release(), fOpenedIn); }
+DirectoryHandle::~DirectoryHandle() {
+  // Only where freeing waits for the disk may a close be worth handing on;
+  // elsewhere it is made here, with no look at the folder first.
+  if (fOpenedIn.known && Look().freeingWaits)
+    ReleaseFolder(fFd.Release(), fOpenedIn);
+}
+
+const DirectoryHandle::Facts& DirectoryHandle::Look() const {
+  std::call_once(fLooked, [this] {
+    struct stat st;
+    if (::fstat(fFd.Get(), &st) == 0) Know(st.st_dev, st.st_ino);
+  });
+  return fFacts;
+}
+
+void DirectoryHandle::Know(dev_t device, ino_t node) const {
+  fFacts.itself = {device, node, true};
+  fFacts.freeingWaits = FreeingWaitsForDisk(device);
+}
 
 status_t DirectoryHandle::OpenPath(const char* path,
                                    std::shared_ptr<DirectoryHandle>* handle) {
@@ -62,10 +109,16 @@ status_t DirectoryHandle::OpenAt(const DirectoryHandle& parent,
   }
   // Asked of what was opened, so no swap after the check can slip
   // another mount in; the descriptor itself reads nothing yet.
-  if (IsMountRoot(fd.Get(), "", parent.Fd())) return B_CROSS_DEVICE_LINK;
+  struct statx seen;
+  if (IsMountRoot(fd.Get(), "", parent.Fd(), &seen)) return B_CROSS_DEVICE_LINK;
   auto made = std::make_shared<DirectoryHandle>(std::move(fd));
-  made->fOpenedIn.known =
-      parent.GetNode(&made->fOpenedIn.device, &made->fOpenedIn.node) == B_OK;
+  // The parent's node is read once for all the folders opened in it.
+  made->fOpenedIn = parent.Look().itself;
+  if (seen.stx_mask & STATX_INO) {
+    std::call_once(made->fLooked, [&] {
+      made->Know(::makedev(seen.stx_dev_major, seen.stx_dev_minor), seen.stx_ino);
+    });
+  }
   *handle = std::move(made);
   return B_OK;
 }
@@ -208,13 +261,9 @@ status_t DirectoryHandle::GetNode(dev_t* device, ino_t* node) const {
 }
 
 bool DirectoryHandle::UnlinkFile(const char* name) {
-  std::call_once(fLooked, [this] {
-    fFreeingWaits = FreeingWaitsForDisk(fFd.Get());
-    if (fFreeingWaits)
-      fItself.known = GetNode(&fItself.device, &fItself.node) == B_OK;
-  });
-  if (!fFreeingWaits) return ::unlinkat(fFd.Get(), name, 0) == 0;
-  return UnlinkFreeingAside(fFd.Get(), name, fItself);
+  const Facts& facts = Look();
+  if (!facts.freeingWaits) return ::unlinkat(fFd.Get(), name, 0) == 0;
+  return UnlinkFreeingAside(fFd.Get(), name, facts.itself);
 }
 
 std::string FolderPlace(int folder) {

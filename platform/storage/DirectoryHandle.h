@@ -89,11 +89,17 @@ class DirectoryHandle {
   // length of one read.
   static constexpr size_t kReadSize = 8192;
 
-  // Read on the first UnlinkFile: this folder's device and node (the key
-  // of its files' releases) and whether freeing here waits for the disk.
-  std::once_flag fLooked;
-  ReleasedFrom fItself;
-  bool fFreeingWaits = false;
+  struct Facts {
+    ReleasedFrom itself;  // this folder's device and node
+    bool freeingWaits = false;  // FreeingWaitsForDisk of its device
+  };
+  // Read once: from the open's own check for a folder opened in another,
+  // else with one fstat the first time they are needed.
+  const Facts& Look() const;
+  void Know(dev_t device, ino_t node) const;
+
+  mutable std::once_flag fLooked;
+  mutable Facts fFacts;
 
   UniqueFd fFd;  // handed to ReleaseFolder when the handle goes
   ReleasedFrom fOpenedIn;  // the parent, for a folder opened in one

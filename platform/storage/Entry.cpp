@@ -8,6 +8,7 @@
 #include "storage/FolderRelease.h"
 #include "storage/MountRoot.h"
 #include "storage/NodeIdentity.h"
+#include "storage/SettingsFiles.h"
 #include "storage/StorageStop.h"
 #include "storage/TellObserver.h"
 #include "support/ErrnoStatus.h"
@@ -178,6 +179,7 @@ status_t BEntry::Remove() {
     }
   }
   if (remove_by_kind(*fParent, fName, fType)) {
+    BPrivate::NoteRemovedIfSettings(fParent->Fd(), fName);
     tell(Kind::kRemoved);
     return B_OK;
   }

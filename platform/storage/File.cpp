@@ -1,7 +1,10 @@
 // BFile: one open descriptor of a regular file, closed with the object.
 #include <File.h>
 
+#include "storage/SettingsFiles.h"
 #include "support/ErrnoStatus.h"
+#include "support/SafeText.h"
+#include "support/Translation.h"
 #include "support/FileReplacement.h"
 #include "support/Timeline.h"
 #include "support/UniqueFd.h"
@@ -12,6 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +43,69 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
     case B_READ_WRITE: flags |= O_RDWR; break;
     default: return fStatus = B_BAD_VALUE;
   }
+  const std::optional<BPrivate::SettingsFile> settings =
+      BPrivate::SettingsFileAt(path);
+  if (settings && (flags & O_ACCMODE) != O_RDONLY) {
+    if (status_t status = MayWriteSettings(*settings, path); status != B_OK)
+      return fStatus = status;
+  }
+  status_t status = Open(path, openMode, flags);
+  if (settings) BPrivate::NoteSettingsLeaf(settings->leaf);
+  if (settings && status != B_OK && status != B_ENTRY_NOT_FOUND &&
+      (flags & O_ACCMODE) == O_RDONLY)
+    status = KeepUnreadable(*settings, path, status);
+  return fStatus = status;
+}
+
+status_t BFile::MayWriteSettings(const BPrivate::SettingsFile& settings,
+                                 const char* path) {
+  switch (BPrivate::Remembered(settings)) {
+    case BPrivate::SettingsMemory::kKept:
+      return B_NOT_ALLOWED;
+    case BPrivate::SettingsMemory::kRemoved: {
+      struct stat st;
+      if (::lstat(path, &st) != 0 && errno == ENOENT) return B_ENTRY_NOT_FOUND;
+      return B_OK;
+    }
+    case BPrivate::SettingsMemory::kUnknown:
+      break;
+  }
+  return B_OK;
+}
+
+status_t BFile::KeepUnreadable(const BPrivate::SettingsFile& settings,
+                               const char* path, status_t failure) {
+  // Not there after all (a link to nothing counts): a missing file.
+  BPrivate::UniqueFd held(::open(path, O_PATH | O_CLOEXEC));
+  if (!held.IsValid()) {
+    if (errno == ENOENT) return failure;
+    held.Reset(::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!held.IsValid()) return failure;
+  }
+  if (BPrivate::Remembered(settings) != BPrivate::SettingsMemory::kKept) {
+    BPrivate::Remember(settings, BPrivate::SettingsMemory::kKept);
+    const char* program = program_invocation_short_name;
+    std::fprintf(stderr, "%s: %s\n",
+                 BPrivate::Printable(program != nullptr && *program != '\0'
+                                         ? program
+                                         : "be")
+                     .c_str(),
+                 BPrivate::Formatted(
+                     _("the settings file %s cannot be read (%s); it is left "
+                       "as it is, and this run neither uses nor saves "
+                       "settings"),
+                     BPrivate::Printable(path),
+                     std::strerror(BPrivate::errno_for_status(failure)))
+                     .c_str());
+  }
+  // Open, but with nothing to read: what it holds stays unseen, and the
+  // file stays as it is.
+  fFd = held.Release();
+  fReadError = failure;
+  return B_OK;
+}
+
+status_t BFile::Open(const char* path, uint32 openMode, int flags) {
   if ((openMode & B_ERASE_FILE) && (flags & (O_WRONLY | O_RDWR)) &&
       !(openMode & (B_FAIL_IF_EXISTS | B_OPEN_AT_END))) {
     BPrivate::NoteLandmark("file replacement begun");
@@ -45,9 +113,9 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
             path, (openMode & B_CREATE_FILE) != 0, 0644, flags & O_ACCMODE,
             &fReplacement);
         status != B_OK)
-      return fStatus = status;
+      return status;
     fFd = fReplacement->Fd();
-    return fStatus = B_OK;
+    return B_OK;
   }
   if (openMode & B_CREATE_FILE) flags |= O_CREAT;
   if (openMode & B_ERASE_FILE) flags |= O_TRUNC;
@@ -60,16 +128,16 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
   do {
     fd.Reset(::open(path, flags | O_NONBLOCK, 0644));
   } while (!fd.IsValid() && errno == EINTR);
-  if (!fd.IsValid()) return fStatus = BPrivate::status_for_last_errno();
+  if (!fd.IsValid()) return BPrivate::status_for_last_errno();
   struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) return fStatus = BPrivate::status_for_last_errno();
-  if (S_ISDIR(st.st_mode)) return fStatus = B_IS_A_DIRECTORY;
-  if (!S_ISREG(st.st_mode)) return fStatus = B_BAD_VALUE;
+  if (::fstat(fd.Get(), &st) != 0) return BPrivate::status_for_last_errno();
+  if (S_ISDIR(st.st_mode)) return B_IS_A_DIRECTORY;
+  if (!S_ISREG(st.st_mode)) return B_BAD_VALUE;
   int status = ::fcntl(fd.Get(), F_GETFL);
   if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0)
-    return fStatus = BPrivate::status_for_last_errno();
+    return BPrivate::status_for_last_errno();
   fFd = fd.Release();
-  return fStatus = B_OK;
+  return B_OK;
 }
 
 void BFile::Unset() {
@@ -86,11 +154,13 @@ void BFile::Unset() {
   }
   fFd = -1;
   fWriteFailed = false;
+  fReadError = B_OK;
   fStatus = B_NO_INIT;
 }
 
 ssize_t BFile::Read(void* buffer, size_t size) {
   if (fStatus != B_OK) return fStatus;
+  if (fReadError != B_OK) return fReadError;
   if (!buffer && size > 0) return B_BAD_VALUE;
   char* at = static_cast<char*>(buffer);
   size_t done = 0;

@@ -1,6 +1,7 @@
 // find_directory: the settings folder, from the environment.
 #include <FindDirectory.h>
 
+#include "storage/SettingsFiles.h"
 #include "support/UniqueFd.h"
 #include "support/ErrnoStatus.h"
 
@@ -104,5 +105,6 @@ status_t find_directory(directory_which which, BPath* path, bool createIt,
     return BPrivate::status_for_last_errno();
   if (!S_ISDIR(st.st_mode)) return B_NOT_A_DIRECTORY;
   gSeen = folder;
+  BPrivate::NoteSettingsFolder(st.st_dev, st.st_ino);
   return path->SetTo(folder.c_str());
 }

@@ -1,6 +1,7 @@
 #include "storage/FolderRelease.h"
 
 #include "kernel/FatalSignals.h"
+#include "support/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,13 +9,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <list>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -175,19 +175,15 @@ Releaser& TheReleaser() {
 
 }  // namespace
 
-namespace {
-
-// Whether the super options of the mount table line `line` (mountinfo's
-// format: its fields, "-", then the type, the source and those options)
-// hold a plain "discard" ("discard=async" and the like free without
-// waiting).
-bool MountDiscards(const std::string& line) {
+bool MountLineDiscards(std::string_view line) {
   const size_t dash = line.find(" - ");
-  if (dash == std::string::npos) return false;
-  const size_t options = line.find(' ', line.find(' ', dash + 3) + 1);
-  if (options == std::string::npos) return false;
-  std::string_view rest(line);
-  rest.remove_prefix(options + 1);
+  if (dash == std::string_view::npos) return false;
+  // After the dash: the type, the source, then the super options.
+  const size_t source = line.find(' ', dash + 3);
+  const size_t options =
+      source == std::string_view::npos ? source : line.find(' ', source + 1);
+  if (options == std::string_view::npos) return false;
+  std::string_view rest = line.substr(options + 1);
   while (!rest.empty()) {
     const size_t comma = rest.find(',');
     if (rest.substr(0, comma) == "discard") return true;
@@ -197,31 +193,49 @@ bool MountDiscards(const std::string& line) {
   return false;
 }
 
+namespace {
+
+// Read with plain calls: iostreams would bring the C++ locale machinery
+// into memory for one small file.
 bool DeviceDiscards(dev_t device) {
-  std::ifstream table("/proc/self/mountinfo");
+  UniqueFd table(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+  if (!table.IsValid()) return false;
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(table.Get(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(chunk, static_cast<size_t>(got));
+  }
+  // The third field of a line is the device's major:minor.
   char wanted[32];
-  std::snprintf(wanted, sizeof wanted, "%u:%u", ::major(device), ::minor(device));
-  std::string line;
-  while (std::getline(table, line)) {
-    // The third field is the device's major:minor.
-    std::istringstream fields(line);
-    std::string id, parent, numbers;
-    if (fields >> id >> parent >> numbers && numbers == wanted)
-      return MountDiscards(line);
+  const int length = std::snprintf(wanted, sizeof wanted, " %u:%u ",
+                                   ::major(device), ::minor(device));
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    const size_t first = line.find(' ');
+    const size_t second =
+        first == std::string_view::npos ? first : line.find(' ', first + 1);
+    if (second != std::string_view::npos &&
+        line.substr(second, static_cast<size_t>(length)) == wanted)
+      return MountLineDiscards(line);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
   }
   return false;
 }
 
 }  // namespace
 
-bool FreeingWaitsForDisk(int dir) {
-  struct stat st;
-  if (::fstat(dir, &st) != 0) return false;
+bool FreeingWaitsForDisk(dev_t device) {
   static std::mutex lock;
   static std::map<dev_t, bool> known;  // a handful of file systems at most
   std::lock_guard<std::mutex> hold(lock);
-  auto [at, added] = known.try_emplace(st.st_dev, false);
-  if (added) at->second = DeviceDiscards(st.st_dev);
+  auto [at, added] = known.try_emplace(device, false);
+  if (added) at->second = DeviceDiscards(device);
   return at->second;
 }
 

@@ -35,6 +35,8 @@
 
 #include <sys/types.h>
 
+#include <string_view>
+
 namespace BPrivate {
 
 // The folder a released descriptor was opened in.
@@ -47,10 +49,15 @@ struct ReleasedFrom {
 // Closes `fd`, a descriptor of a folder opened in `parent`, now or soon.
 void ReleaseFolder(int fd, const ReleasedFrom& parent);
 
-// Whether freeing blocks on the file system of `dir` waits for the disk
-// (it is mounted with online discard). Read from the mount table once per
-// file system.
-bool FreeingWaitsForDisk(int dir);
+// Whether freeing blocks on the file system of `device` waits for the
+// disk (it is mounted with online discard). Read from the mount table once
+// per file system. Elsewhere no close is worth handing to a helper.
+bool FreeingWaitsForDisk(dev_t device);
+
+// Whether a line of /proc/self/mountinfo names a mount with online
+// discard: a plain "discard" among its super options ("discard=async" and
+// the like free without waiting).
+bool MountLineDiscards(std::string_view line);
 
 // Removes the file `name` of the folder `dir`, whose own device and node
 // `folder` holds, as unlinkat(dir, name, 0) would (true, or false with

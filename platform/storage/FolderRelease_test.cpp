@@ -91,6 +91,18 @@ class HeldCloses {
   const BPrivate::HelperClose fPrevious;
 };
 
+// Whether closes go to the helpers where `tmp` lies: only where freeing
+// waits for the disk (online discard) are they worth handing on.
+bool HelpersCloseIn(const TempDir& tmp) {
+  struct stat st;
+  return ::stat(tmp.Path().c_str(), &st) == 0 &&
+         BPrivate::FreeingWaitsForDisk(st.st_dev);
+}
+
+constexpr char kNoDiscard[] =
+    "the scratch folder's file system frees without waiting for the disk "
+    "(not mounted with online discard), so every close is made at once";
+
 }  // namespace
 
 // Folders two deep, so that closes wait at both depths; the last folder
@@ -98,6 +110,7 @@ class HeldCloses {
 // removal that did not wait would leave it open every time.
 TEST(FolderReleaseTest, AFolderGoesOnlyOnceTheFoldersInsideItAreClosed) {
   TempDir tmp;
+  if (!HelpersCloseIn(tmp)) GTEST_SKIP() << kNoDiscard;
   ASSERT_EQ(::mkdir((tmp / "top").c_str(), 0755), 0);
   for (int i = 0; i < 40; ++i) {
     const std::string folder = tmp / ("top/d" + std::to_string(i));
@@ -135,6 +148,7 @@ TEST(FolderReleaseTest, WaitingClosesLeaveTheWholeDepthToTheWalk) {
   constexpr int kWide = 200;
   constexpr int kDeep = 60;
   TempDir tmp;
+  if (!HelpersCloseIn(tmp)) GTEST_SKIP() << kNoDiscard;
   for (int i = 0; i < kWide; ++i)
     ASSERT_EQ(::mkdir((tmp / ("w" + std::to_string(i))).c_str(), 0755), 0);
   tmp.Deep("deep", kDeep, "bottom");
@@ -208,4 +222,22 @@ TEST(FolderReleaseTest, AFileFreedAsideIsGoneOnlyWhenItsNameIs) {
   BPrivate::WaitForReleasesIn(above.Get(), "top");
   above.Reset();
   EXPECT_EQ(OpenDescriptors(), before) << "every held file closed";
+}
+
+TEST(FolderReleaseTest, OnlyAPlainDiscardMountWaitsForTheDisk) {
+  const struct {
+    const char* line;
+    bool discards;
+  } cases[] = {
+      {"29 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw,discard,errors=remount-ro", true},
+      {"29 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda discard", true},
+      {"29 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw,errors=remount-ro", false},
+      {"29 1 254:0 / / rw - ext4 /dev/vda rw,nodiscard", false},
+      {"40 1 0:31 / /b rw - btrfs /dev/sdb rw,discard=async,space_cache=v2", false},
+      // The word elsewhere on the line is not an option of the mount.
+      {"41 1 0:32 / /discard rw,discard - tmpfs discard rw,size=10k", false},
+      {"garbled line with discard", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BPrivate::MountLineDiscards(c.line), c.discards) << c.line;
 }

@@ -14,9 +14,11 @@ bool Statx(int dir, const char* name, unsigned mask, struct statx* st) {
 
 }  // namespace
 
-bool IsMountRoot(int dir, const char* name, int parent) {
+bool IsMountRoot(int dir, const char* name, int parent, struct statx* seen) {
   struct statx st;
-  if (!Statx(dir, name, STATX_MNT_ID, &st)) return false;
+  if (seen) seen->stx_mask = 0;
+  if (!Statx(dir, name, STATX_MNT_ID | STATX_INO, &st)) return false;
+  if (seen) *seen = st;
   // Linux 5.8 and later mark a mount's root: one call answers.
   if (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
     return (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;

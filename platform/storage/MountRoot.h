@@ -6,12 +6,18 @@
 // would not tell it apart. Any thread may ask.
 #pragma once
 
+#include <sys/stat.h>
+
 namespace BPrivate {
 
 // Whether `name` inside the folder `dir` (not following a link), or with
 // an empty name what `dir` itself has open, is the root of a mount.
 // `parent` is the folder that holds it, asked only by kernels that do
 // not mark mount roots themselves. False when it cannot be told.
-bool IsMountRoot(int dir, const char* name, int parent);
+// `seen`, when given, gets what the call read of the entry (its device
+// and node among it; stx_mask 0 when nothing could be read), which spares
+// a caller another stat.
+bool IsMountRoot(int dir, const char* name, int parent,
+                 struct statx* seen = nullptr);
 
 }  // namespace BPrivate
