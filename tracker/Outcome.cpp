@@ -131,8 +131,8 @@ Outcome CheckOutcome(const Selection& selection, const RunRecord& record,
     Place place = Look(s.ref, &st);
     if (place == Place::kGone) {
       // Its name is gone but the selected node, held since the
-      // selection, still has one elsewhere: it was moved, not removed.
-      if (s.ref.pinned_node_is_named())
+      // selection, still has it elsewhere: it was moved, not removed.
+      if (s.ref.pinned_node_was_moved())
         named.push_back(Formatted(
             _("%s: moved since it was selected; not removed"),
             Printable(s.path)));
