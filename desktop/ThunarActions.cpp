@@ -23,17 +23,35 @@ namespace {
 constexpr char kBackgroundGuard[] =
     "sh -c '[ \"$#\" = 1 ] && [ \"$1\" -ef . ] && set --; exec \"$0\" -- \"$@\"' ";
 
+// The action's name and description in each language of the catalogs,
+// as the Nemo action carries them (made at build time from po/).
+struct Translation {
+  const char* language;
+  const char* name;
+  const char* description;
+};
+constexpr Translation kTranslations[] = {
+#include "ThunarTranslations.inc"
+};
+
 std::string ActionText(const std::string& command, const std::string& indent) {
   std::string i = indent + "\t";
+  std::string names, descriptions;
+  for (const Translation& t : kTranslations) {
+    const std::string lang = std::string(" xml:lang=\"") + t.language + "\"";
+    names += i + "<name" + lang + ">" + XmlEscape(t.name) + "</name>\n";
+    descriptions += i + "<description" + lang + ">" + XmlEscape(t.description) +
+                    "</description>\n";
+  }
   return "<action>\n" +
          i + "<icon>edit-delete</icon>\n" +
-         i + "<name>Remove _Now (Quelldrop)</name>\n" +
+         i + "<name>Remove _Now (Quelldrop)</name>\n" + names +
          i + "<submenu></submenu>\n" +
          i + "<unique-id>" + kThunarUniqueId + "</unique-id>\n" +
          i + "<command>" + XmlEscape(kBackgroundGuard + ShellQuote(command) + " %F") +
              "</command>\n" +
          i + "<description>Remove the selected files and folders at once, "
-             "without the Trash</description>\n" +
+             "without the Trash</description>\n" + descriptions +
          i + "<range>*</range>\n" +
          i + "<patterns>*</patterns>\n" +
          i + "<directories/>\n" + i + "<audio-files/>\n" + i + "<image-files/>\n" +

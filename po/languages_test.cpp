@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,77 @@ TEST(Languages, AMovedInstallationSpeaksFromItsOwnCatalogs) {
             0);
   ChildResult english = RunChild({tracker, "--tool=quelldrop", addOn}, env);
   EXPECT_EQ(english.err, kEnglish);
+}
+
+// The languages with a catalog, as po/LINGUAS lists them.
+std::vector<std::string> Languages() {
+  std::ifstream in(QD_REPO_DIR "/po/LINGUAS");
+  std::vector<std::string> languages;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) languages.push_back(word);
+  }
+  return languages;
+}
+
+// Every text a file manager shows of an installed entry is there in each
+// language, in the same group as its English; and Thunar's action, which
+// --integrate writes, carries its name and description in each.
+TEST(Languages, TheDesktopEntriesAndThunarsActionSpeakEveryLanguage) {
+  const std::vector<std::string> languages = Languages();
+  ASSERT_EQ(languages.size(), 8u);
+  qdtest::TempTree tree;
+  std::string log;
+  ASSERT_TRUE(qdtest::InstallBuild(tree.Path("prefix"), &log)) << log;
+  for (const char* entry : {"applications/quelldrop.desktop",
+                            "nemo/actions/quelldrop.nemo_action",
+                            "file-manager/actions/quelldrop.desktop"}) {
+    SCOPED_TRACE(entry);
+    std::istringstream in(tree.Read("prefix/" QD_DATADIR "/" + std::string(entry)));
+    std::map<std::string, std::string> keys;  // key in this group -> value
+    std::vector<std::string> english;
+    const auto checkGroup = [&] {
+      for (const std::string& key : english)
+        for (const std::string& language : languages)
+          EXPECT_EQ(keys.count(key + "[" + language + "]"), 1u)
+              << key << "[" << language << "]";
+      keys.clear();
+      english.clear();
+    };
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line[0] == '[') checkGroup();
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      const std::string key = line.substr(0, equals);
+      keys[key] = line.substr(equals + 1);
+      for (const char* translated : {"Name", "GenericName", "Comment", "Tooltip"})
+        if (key == translated) english.push_back(key);
+    }
+    checkGroup();
+  }
+
+  for (const char* folder : {"config", "data", "home", "sysconfig",
+                             "sysconfig/Thunar"})
+    tree.Folder(folder);
+  tree.File("sysconfig/Thunar/uca.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n");
+  ChildResult added = RunChild(
+      {tree.Path("prefix/" QD_BINDIR "/quelldrop"), "--integrate"},
+      {"HOME=" + tree.Path("home"), "XDG_CONFIG_HOME=" + tree.Path("config"),
+       "XDG_DATA_HOME=" + tree.Path("data"),
+       "XDG_CONFIG_DIRS=" + tree.Path("sysconfig")});
+  ASSERT_EQ(added.status, 0) << added.err;
+  const std::string actions = tree.Read("config/Thunar/uca.xml");
+  for (const std::string& language : languages) {
+    EXPECT_NE(actions.find("<name xml:lang=\"" + language + "\">"),
+              std::string::npos) << language;
+    EXPECT_NE(actions.find("<description xml:lang=\"" + language + "\">"),
+              std::string::npos) << language;
+  }
+  EXPECT_NE(actions.find("<name xml:lang=\"ar\">\u0627\u062D\u0630\u0641 "
+                         "\u0627\u0644_\u0622\u0646 (Quelldrop)</name>"),
+            std::string::npos) << actions;
 }
 
 }  // namespace

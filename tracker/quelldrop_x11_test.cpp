@@ -3,6 +3,7 @@
 // is held stopped, and the next run's window opening where it was left.
 #include "ChildProcess.h"
 #include "Immutable.h"
+#include "RemovalWatch.h"
 #include "TempTree.h"
 #include "Wait.h"
 #include "XvfbServer.h"
@@ -15,12 +16,15 @@
 // After gtest: Xlib's macros would break its headers.
 #include "X11Probe.h"
 
+#include <X11/keysym.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -353,6 +357,89 @@ TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {
       EXPECT_NE(alerts[0].find(part), std::string::npos) << alerts[0];
     for (const std::string& part : c.never)
       EXPECT_EQ(alerts[0].find(part), std::string::npos) << alerts[0];
+  }
+}
+
+// Escape in the progress window, and the window manager's close request
+// on it (Alt+F4, its menu), stop the removal as Ctrl-C does: nothing more
+// goes, what stayed is told, the status is 130.
+//
+// Every event goes to its window from the probe's connection: a key typed
+// through the server (xdotool's XTEST) to a window that goes meanwhile
+// can stay held down, and its repeats would answer the next run's
+// question.
+TEST_F(QuelldropX11Test, EscapeOrCloseInTheProgressWindowStopsTheRemoval) {
+  tree.File("config/Kelvora.Quelldrop");  // not the first run
+  const auto send = [this](const std::string& id, XEvent event) {
+    ::Display* x = Probe().Connection();
+    event.xany.window = std::stoul(id);
+    XSendEvent(x, event.xany.window, False, NoEventMask, &event);
+    XSync(x, False);
+  };
+  const auto key = [&](const std::string& id, KeySym symbol) {
+    XEvent event{};
+    event.xkey.type = KeyPress;
+    event.xkey.root = DefaultRootWindow(Probe().Connection());
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(Probe().Connection(), symbol);
+    send(id, event);
+  };
+  const auto closeRequest = [&](const std::string& id) {
+    ::Display* x = Probe().Connection();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    send(id, event);
+  };
+  // Sent again until the alert goes: one sent as it maps may be lost.
+  const auto answer = [&](const std::string& id, KeySym symbol) {
+    return qdtest::WaitUntil(
+        [&] {
+          if (!Probe().IsMapped(std::stoul(id))) return true;
+          key(id, symbol);
+          return false;
+        },
+        "the alert answered");
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> ask;
+    std::string folder;
+  } cases[] = {
+      {"Escape", [&](const std::string& id) { key(id, XK_Escape); }, "e"},
+      {"the close request", closeRequest, "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.Wide(c.folder, 100, 1000);
+    Start({tree.Path(c.folder)});
+    const std::string question = NextWindow();
+    ASSERT_FALSE(question.empty()) << "no confirmation";
+    qdtest::RemovalWatch watched;
+    watched.Watch(tree.Path(c.folder));
+    EXPECT_TRUE(answer(question, XK_r));
+    // Asked while the run is held once the walk has begun: it cannot end
+    // before the display thread has read the request.
+    ASSERT_TRUE(watched.FirstRemoval());
+    ASSERT_NO_FATAL_FAILURE(Hold(true));
+    const std::string progress = NextWindow();
+    ASSERT_FALSE(progress.empty()) << "no progress window";
+    c.ask(progress);
+    Hold(false);
+    const std::string outcome = NextWindow();
+    ASSERT_FALSE(outcome.empty()) << "no outcome alert";
+    const std::string text =
+        Probe().Utf8Property(std::stoul(outcome), "_BE_ALERT_TEXT");
+    EXPECT_NE(text.find(tree.Path(c.folder) + ": not removed"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(answer(outcome, XK_Return));
+    EXPECT_EQ(Finish(), 130);
+    EXPECT_GT(tree.Count(c.folder), 1000) << "the removal went on";
   }
 }
 

@@ -7,13 +7,13 @@
 #include "Immutable.h"
 #include "Mounts.h"
 #include "PtySession.h"
+#include "RemovalWatch.h"
 #include "TempTree.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,33 +103,6 @@ constexpr char kFirstRun[] = "Looks like this is the first time";
 
 std::vector<Scenario> Scenarios();
 
-// An inotify watch on every folder inside a folder, for the first entry
-// removed from any of them.
-class RemovalWatch {
- public:
-  RemovalWatch() : fFd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {}
-  ~RemovalWatch() { ::close(fFd); }
-  void Watch(const std::string& folder) {
-    for (const auto& each : std::filesystem::directory_iterator(folder)) {
-      if (!each.is_directory()) continue;
-      EXPECT_GE(::inotify_add_watch(fFd, each.path().c_str(), IN_DELETE), 0);
-    }
-  }
-  int Fd() const { return fFd; }
-
- private:
-  int fFd;
-};
-
-bool FirstRemovalIn(const RemovalWatch& watch) {
-  return qdtest::WaitUntil(
-      [&] {
-        alignas(inotify_event) char buffer[4096];
-        return ::read(watch.Fd(), buffer, sizeof buffer) > 0;
-      },
-      "the first entry removed by the removal walk");
-}
-
 // One test per scenario, so that they run side by side.
 class ScenariosTest : public ::testing::TestWithParam<size_t> {
  protected:
@@ -165,13 +138,13 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
     EXPECT_TRUE(session.WaitFor("Are you sure you want to remove"))
         << session.Text();
     if (s.whileAsked) s.whileAsked(tree);
-    RemovalWatch watched;
+    qdtest::RemovalWatch watched;
     if (s.betweenWalks || s.signal != 0) watched.Watch(tree.Path("big"));
     session.Send("r");
     if (s.betweenWalks || s.signal != 0) {
       // The first entry gone from "big" marks the removal walk's start;
       // the run is held there while the tree changes.
-      EXPECT_TRUE(FirstRemovalIn(watched)) << session.Text();
+      EXPECT_TRUE(watched.FirstRemoval()) << session.Text();
       if (s.betweenWalks) ::kill(session.Pid(), SIGSTOP);
       EXPECT_GT(tree.Count("big"), 1000)
           << "the removal was too far along to change the tree in time";

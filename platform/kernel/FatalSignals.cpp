@@ -89,6 +89,21 @@ void FatalSignals::StopOn(std::initializer_list<int> signals,
   gState.stop.store(stop);
 }
 
+bool FatalSignals::StopAsIf(int signal) {
+  if (signal <= 0 || signal >= NSIG) return false;
+  void (*stop)(int) = gState.stop.load();
+  if (stop == nullptr || !gState.stops[signal].load() ||
+      gState.endingAtOnce.load() != 0 || gState.stopped.exchange(true))
+    return false;
+  stop(signal);
+  return true;
+}
+
+bool FatalSignals::CanStopAsIf(int signal) {
+  return signal > 0 && signal < NSIG && gState.stop.load() != nullptr &&
+         gState.stops[signal].load() && !gState.stopped.load();
+}
+
 void FatalSignals::BlockStops() {
   sigset_t stops;
   sigemptyset(&stops);

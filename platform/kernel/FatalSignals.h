@@ -28,6 +28,17 @@ class FatalSignals {
   // lives, ends it as any other would.
   static void StopOn(std::initializer_list<int> signals, void (*stop)(int));
 
+  // The stop `signal` would make, asked for another way (a key in a
+  // window): when `signal` is one of StopOn's and nothing stopped yet,
+  // calls `stop(signal)` and is true, and a StopOn signal after it ends
+  // the process as a second one would. False, doing nothing, when no
+  // StopOn names `signal`, a stop came already, or an EndingAtOnce lives
+  // (an alert takes its own keys then). Never ends the process.
+  static bool StopAsIf(int signal);
+  // Whether StopAsIf(signal) would stop now, leaving an EndingAtOnce
+  // aside: for a display that says the key is there only while it is.
+  static bool CanStopAsIf(int signal);
+
   // Blocks the StopOn signals in the calling thread. Every thread the kits
   // start calls it first, so that a stop is taken by a thread of the
   // caller's, the one doing the work: the kernel hands a signal to a

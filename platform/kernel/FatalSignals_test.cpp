@@ -100,6 +100,40 @@ TEST(FatalSignalsTest, EndsAsTheSignalWouldAfterGivingBack) {
          ::raise(SIGTERM);
        },
        {128 + SIGTERM, true}},
+      {"a stop asked from a window stops, and the process goes on", [] {
+         FatalSignals::SetGiveBack(GiveBack);
+         const bool before = FatalSignals::CanStopAsIf(SIGINT);
+         FatalSignals::StopOn({SIGINT}, Stop);
+         const bool could = FatalSignals::CanStopAsIf(SIGINT);
+         const bool stopped = FatalSignals::StopAsIf(SIGINT);
+         ::_exit(!before && could && stopped && gStoppedBy == SIGINT &&
+                         !FatalSignals::CanStopAsIf(SIGINT)
+                     ? 0
+                     : 1);
+       },
+       {0, false}},
+      {"a signal after it is a second one", [] {
+         FatalSignals::SetGiveBack(GiveBack);
+         FatalSignals::StopOn({SIGINT}, Stop);
+         FatalSignals::StopAsIf(SIGINT);
+         ::raise(SIGINT);
+       },
+       {128 + SIGINT, true}},
+      {"none asked for a signal not chosen, twice, or while an alert waits",
+       [] {
+         FatalSignals::SetGiveBack(GiveBack);
+         FatalSignals::StopOn({SIGTERM}, Stop);
+         bool any = FatalSignals::StopAsIf(SIGINT);
+         {
+           FatalSignals::EndingAtOnce asking;
+           any = any || FatalSignals::StopAsIf(SIGTERM);
+         }
+         if (any || gStoppedBy != 0) ::_exit(1);
+         const bool first = FatalSignals::StopAsIf(SIGTERM);
+         const bool second = FatalSignals::StopAsIf(SIGTERM);
+         ::_exit(first && !second && gStoppedBy == SIGTERM ? 0 : 1);
+       },
+       {0, false}},
       {"one while an alert waits ends it", [] {
          FatalSignals::SetGiveBack(GiveBack);
          FatalSignals::StopOn({SIGTERM}, Stop);

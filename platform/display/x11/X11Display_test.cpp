@@ -414,6 +414,17 @@ TEST_F(X11DisplayTest, CloseRequestAsksTheWindowToQuitUnlessNotClosable) {
   }
 }
 
+// The window shown after an alert takes the keyboard the alert had, with
+// no window manager to give it: Escape must reach it without a click.
+TEST_F(X11DisplayTest, AWindowTakesTheKeyboardWhenFirstShown) {
+  auto* window = new CloseWatch("Keys", B_NOT_CLOSABLE);
+  window->Show();
+  Window shown = WaitForWindow("Keys");
+  ASSERT_NE(shown, None);
+  EXPECT_TRUE(WaitUntil([&] { return fProbe->Focus() == shown; }));
+  QuitWindow(window);
+}
+
 TEST_F(X11DisplayTest, FlagsBecomeWindowManagerHints) {
   // _MOTIF_WM_HINTS functions: resize 2, move 4, minimise 8, maximise
   // 16, close 32.

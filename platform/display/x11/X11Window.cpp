@@ -1,8 +1,10 @@
 #include "display/x11/X11Window.h"
 
+#include "display/WindowStop.h"
 #include "display/x11/ViewPainter.h"
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cmath>
 
@@ -45,6 +47,12 @@ void X11Window::OnConfigure(const XEvent&) { TrackPosition(); }
 void X11Window::OnReparent(const XEvent&) { TrackPosition(); }
 void X11Window::OnMap(const XEvent&) {
   fViewable = true;
+  // The window that follows the question takes the keys it had, with or
+  // without a window manager, so that Escape reaches it without a click.
+  if (!fFocused) {
+    fFocused = true;
+    XSetInputFocus(Connection(), Id(), RevertToParent, CurrentTime);
+  }
   TrackPosition();
 }
 
@@ -66,8 +74,19 @@ void X11Window::TrackPosition() {
   fKnown.OffsetTo(x, y);
 }
 
+void X11Window::OnKeyPress(const XEvent& event) {
+  XKeyEvent key = event.xkey;
+  char text[8];
+  KeySym symbol = NoSymbol;
+  XLookupString(&key, text, sizeof text, &symbol, nullptr);
+  if (symbol == XK_Escape) StopFromWindow();
+}
+
 void X11Window::OnCloseRequest() {
-  if ((Flags() & B_NOT_CLOSABLE) != 0) return;
+  if ((Flags() & B_NOT_CLOSABLE) != 0) {
+    StopFromWindow();
+    return;
+  }
   std::lock_guard<std::mutex> hold(fModel->lock);
   if (fModel->requestClose) fModel->requestClose();
 }

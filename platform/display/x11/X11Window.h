@@ -4,7 +4,12 @@
 // clears `dirty`), then places, maps and draws the X window from the
 // copy. Moves made by the user or the window manager are read back from
 // the server and written into the model's frame, so BWindow::Frame() is
-// true. Display thread only.
+// true.
+//
+// Escape in the window, and the window manager's close request on one
+// that offers no close box, stop the work it shows (WindowStop.h): such
+// a window only reports, and this is how its person ends what it
+// reports. Display thread only.
 #pragma once
 
 #include "interface/WindowModel.h"
@@ -30,6 +35,7 @@ class X11Window : public X11Surface {
   void OnReparent(const XEvent& event) override;
   void OnMap(const XEvent& event) override;
   void OnUnmap(const XEvent& event) override;
+  void OnKeyPress(const XEvent& event) override;
 
  protected:
   void OnCloseRequest() override;
@@ -48,6 +54,7 @@ class X11Window : public X11Surface {
   BRect fKnown;
   bool fMapped = false;    // asked to be mapped
   bool fViewable = false;  // mapped, as the server said
+  bool fFocused = false;   // took the keyboard once, when first mapped
 };
 
 }  // namespace BPrivate
