@@ -32,7 +32,7 @@ TEST(FrozenX11Test, OpeningGivesUpAndFallsBackAsWithNoServer) {
     std::string fallback;  // what shows after the one line
   } cases[] = {
       {"", "[ Remove ]"},  // the terminal asks
-      {"x11", "nobody answered"},  // a named display acts as none
+      {"x11", "nobody could answer the question"},  // a named one: none
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("BE_DISPLAY=" + c.display);

@@ -22,6 +22,7 @@
 #include "display/x11/X11Alert.h"
 #include "display/x11/X11Context.h"
 #include "display/x11/X11Window.h"
+#include "display/x11/a11y/X11Accessibility.h"
 
 #include <array>
 #include <cstdio>
@@ -51,12 +52,13 @@ constexpr std::array<EventHandler, LASTEvent> kEventHandlers = [] {
 
 class X11Backend final : public DisplayBackend {
  public:
-  explicit X11Backend(std::unique_ptr<X11Context> context);
+  X11Backend(std::unique_ptr<X11Context> context, int wakeFd);
   ~X11Backend() override;
 
   int InputFd() const override;
   bool HasQueuedInput() const override;
   void ReadInput() override;
+  void Woken() override;
   void StartAlert(const AlertModel& alert,
                   std::promise<int32> answer) override;
   void Beep() override;
@@ -69,6 +71,9 @@ class X11Backend final : public DisplayBackend {
   void DropAnsweredAlerts();
   // True once the connection is lost; the first time, drops everything.
   bool Gone();
+  // What a screen reader is told of the alerts, and what it asked.
+  void TellAlerts();
+  void ServeAccessibility();
 
   std::unique_ptr<X11Context> fContext;
   // A model has an X window once it was first shown.
@@ -76,14 +81,18 @@ class X11Backend final : public DisplayBackend {
   std::vector<std::unique_ptr<X11Alert>> fAlerts;
   std::unordered_map<Window, X11Surface*> fSurfaces;
   bool fGone = false;
+  // Null without an accessibility bus.
+  std::unique_ptr<X11Accessibility> fAccess;
 };
 
 }  // namespace
 
-X11Backend::X11Backend(std::unique_ptr<X11Context> context)
-    : fContext(std::move(context)) {}
+X11Backend::X11Backend(std::unique_ptr<X11Context> context, int wakeFd)
+    : fContext(std::move(context)),
+      fAccess(X11Accessibility::Start(fContext->Connection(), wakeFd)) {}
 
 X11Backend::~X11Backend() {
+  fAccess.reset();
   fSurfaces.clear();
   fAlerts.clear();
   fWindows.clear();
@@ -98,6 +107,7 @@ bool X11Backend::Gone() {
   std::fflush(stderr);
   // Xlib's calls do nothing on a lost connection, so this frees only our
   // side; each alert answers -1 as it goes.
+  fAccess.reset();
   fSurfaces.clear();
   fAlerts.clear();
   fWindows.clear();
@@ -122,7 +132,33 @@ void X11Backend::ReadInput() {
     Dispatch(event);
   }
   DropAnsweredAlerts();
+  TellAlerts();
   Gone();
+}
+
+void X11Backend::Woken() {
+  if (fAccess != nullptr && !Gone()) ServeAccessibility();
+}
+
+void X11Backend::TellAlerts() {
+  if (fAccess == nullptr) return;
+  for (const std::unique_ptr<X11Alert>& alert : fAlerts)
+    fAccess->Alert(alert->Id(), alert->Title(), alert->ShownText(),
+                   alert->Labels(), alert->Focus(), alert->IsUp());
+}
+
+void X11Backend::ServeAccessibility() {
+  for (const AccessibleRequest& request : fAccess->TakeRequests()) {
+    for (const std::unique_ptr<X11Alert>& alert : fAlerts) {
+      if (alert->Id() != request.id) continue;
+      if (request.kind == AccessibleRequest::kPress)
+        alert->Choose(request.button);
+      else
+        alert->FocusOn(request.button);
+    }
+  }
+  DropAnsweredAlerts();
+  TellAlerts();
 }
 
 void X11Backend::Dispatch(const XEvent& event) {
@@ -146,6 +182,7 @@ void X11Backend::StartAlert(const AlertModel& alert,
   }
   fAlerts.push_back(X11Alert::Make(*fContext, alert, std::move(answer)));
   fSurfaces[fAlerts.back()->Id()] = fAlerts.back().get();
+  TellAlerts();
 }
 
 void X11Backend::Beep() {
@@ -156,6 +193,8 @@ void X11Backend::Paint(const std::shared_ptr<WindowModel>& model,
                        const WindowSnapshot& state) {
   if (Gone()) return;
   std::unique_ptr<X11Window>& window = fWindows[model.get()];
+  if (fAccess != nullptr && window != nullptr)
+    fAccess->Window(window->Id(), state);
   if (state.closed) {
     if (window != nullptr) fSurfaces.erase(window->Id());
     fWindows.erase(model.get());
@@ -169,6 +208,7 @@ void X11Backend::Paint(const std::shared_ptr<WindowModel>& model,
     }
     window = std::make_unique<X11Window>(*fContext, model, state);
     fSurfaces[window->Id()] = window.get();
+    if (fAccess != nullptr) fAccess->Window(window->Id(), state);
     return;
   }
   window->Apply(state);
@@ -187,6 +227,7 @@ void X11Backend::DropAnsweredAlerts() {
       continue;
     }
     fSurfaces.erase((*it)->Id());
+    if (fAccess != nullptr) fAccess->Gone((*it)->Id());
     it = fAlerts.erase(it);
   }
 }
@@ -197,7 +238,9 @@ extern "C" Display* be_open_x11_display(std::string* error, bool* fault) {
   if (loop == nullptr) return nullptr;
   std::unique_ptr<X11Context> context = X11Context::Open(error, fault);
   if (context == nullptr) return nullptr;
-  if (!loop->Start(std::make_unique<X11Backend>(std::move(context)), error))
+  const int wakeFd = loop->WakeFd();
+  if (!loop->Start(std::make_unique<X11Backend>(std::move(context), wakeFd),
+                   error))
     return nullptr;
   return loop.release();
 }
