@@ -48,12 +48,14 @@ Chosen OpenNamed(const std::string& name) {
   } else if (name == "terminal") {
     chosen = {OpenTerminalDisplay(&error), DisplayKind::kTerminal};
   } else {
-    Complain("unknown BE_DISPLAY \"" + Printable(name) +
-             "\" (use x11, terminal or none); no display");
+    Complain(Formatted(
+        _("unknown BE_DISPLAY \"%s\" (use x11, terminal or none); no display"),
+        Printable(name)));
     return None();
   }
   if (chosen.display == nullptr) {
-    Complain("cannot open the " + name + " display: " + error);
+    // TRANSLATORS: the display's name (x11, terminal), and why.
+    Complain(Formatted(_("cannot open the %s display: %s"), name, error));
     return None();
   }
   return chosen;
@@ -74,7 +76,7 @@ Chosen TryX11() {
   bool fault = false;
   Chosen chosen{OpenX11Display(&error, &fault), DisplayKind::kX11};
   if (chosen.display == nullptr && fault)
-    Complain("cannot open the x11 display: " + error);
+    Complain(Formatted(_("cannot open the %s display: %s"), "x11", error));
   return chosen;
 }
 
@@ -86,7 +88,8 @@ Chosen Choose() {
   bool fault = false;
   if (auto display = OpenTerminalDisplay(&error, &fault))
     return {std::move(display), DisplayKind::kTerminal};
-  if (fault) Complain("cannot open the terminal display: " + error);
+  if (fault)
+    Complain(Formatted(_("cannot open the %s display: %s"), "terminal", error));
   return None();
 }
 

@@ -16,6 +16,7 @@
 // failure is reported at once; from then on only the display thread uses
 // it.
 #include "display/Displays.h"
+#include "support/Translation.h"
 
 #include "display/DisplayBackend.h"
 #include "display/DisplayLoop.h"
@@ -102,8 +103,8 @@ X11Backend::~X11Backend() {
 bool X11Backend::Gone() {
   if (fGone || !fContext->Lost()) return fGone;
   fGone = true;
-  std::fprintf(stderr, "%sthe X display was lost; going on without windows\n",
-               ErrorPrefix().c_str());
+  std::fprintf(stderr, "%s%s\n", ErrorPrefix().c_str(),
+               _("the X display was lost; going on without windows"));
   std::fflush(stderr);
   // Xlib's calls do nothing on a lost connection, so this frees only our
   // side; each alert answers -1 as it goes.

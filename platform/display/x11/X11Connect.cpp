@@ -1,4 +1,5 @@
 #include "display/x11/X11Connect.h"
+#include "support/Translation.h"
 
 #include "kernel/FatalSignals.h"
 #include "support/SafeText.h"
@@ -53,23 +54,26 @@ std::string ServerName() {
     attempt = std::make_shared<Attempt>();
     std::thread(Connect, attempt).detach();
   } catch (const std::system_error& failure) {
-    *error = "cannot start a thread to connect to the X server: " +
-             failure.code().message();
+    *error = Formatted(_("cannot start a thread to connect to the X server: %s"),
+                       failure.code().message());
     return nullptr;
   } catch (const std::bad_alloc&) {
-    *error = "cannot connect to the X server: out of memory";
+    *error = _("cannot connect to the X server: out of memory");
     return nullptr;
   }
   std::unique_lock<std::mutex> hold(attempt->lock);
   if (!attempt->answered.wait_for(hold, bound, [&] { return attempt->done; })) {
     attempt->abandoned = true;
-    *error = "the X server " + ServerName() + " did not answer within " +
-             std::to_string(bound.count()) + " seconds";
+    const long seconds = static_cast<long>(bound.count());
+    *error = Formatted(ngettext("the X server %s did not answer within %ld second",
+                                "the X server %s did not answer within %ld seconds",
+                                static_cast<unsigned long>(seconds)),
+                       ServerName(), seconds);
     return nullptr;
   }
   if (attempt->display == nullptr) {
     *fault = false;
-    *error = "cannot connect to the X server " + ServerName();
+    *error = Formatted(_("cannot connect to the X server %s"), ServerName());
   }
   return attempt->display;
 }
