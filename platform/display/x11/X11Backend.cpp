@@ -20,6 +20,7 @@
 #include "display/DisplayBackend.h"
 #include "display/DisplayLoop.h"
 #include "display/x11/X11Alert.h"
+#include "display/x11/X11Connect.h"
 #include "display/x11/X11Context.h"
 #include "display/x11/X11Window.h"
 
@@ -84,6 +85,7 @@ X11Backend::X11Backend(std::unique_ptr<X11Context> context)
     : fContext(std::move(context)) {}
 
 X11Backend::~X11Backend() {
+  ServerWatch::Busy busy(fContext->Watch());
   fSurfaces.clear();
   fAlerts.clear();
   fWindows.clear();
@@ -93,8 +95,14 @@ X11Backend::~X11Backend() {
 bool X11Backend::Gone() {
   if (fGone || !fContext->Lost()) return fGone;
   fGone = true;
-  std::fprintf(stderr, "%sthe X display was lost; going on without windows\n",
-               ErrorPrefix().c_str());
+  if (fContext->Unanswered())
+    std::fprintf(stderr, "%s%s; going on without windows\n",
+                 ErrorPrefix().c_str(),
+                 NoAnswerWithin(kServerBound).c_str());
+  else
+    std::fprintf(stderr,
+                 "%sthe X display was lost; going on without windows\n",
+                 ErrorPrefix().c_str());
   std::fflush(stderr);
   // Xlib's calls do nothing on a lost connection, so this frees only our
   // side; each alert answers -1 as it goes.
@@ -115,6 +123,7 @@ bool X11Backend::HasQueuedInput() const {
 
 void X11Backend::ReadInput() {
   if (Gone()) return;
+  ServerWatch::Busy busy(fContext->Watch());
   ::Display* display = fContext->Connection();
   while (XPending(display) > 0) {
     XEvent event;
@@ -144,17 +153,21 @@ void X11Backend::StartAlert(const AlertModel& alert,
     answer.set_value(-1);
     return;
   }
+  ServerWatch::Busy busy(fContext->Watch());
   fAlerts.push_back(X11Alert::Make(*fContext, alert, std::move(answer)));
   fSurfaces[fAlerts.back()->Id()] = fAlerts.back().get();
 }
 
 void X11Backend::Beep() {
-  if (!Gone()) XBell(fContext->Connection(), 0);
+  if (Gone()) return;
+  ServerWatch::Busy busy(fContext->Watch());
+  XBell(fContext->Connection(), 0);
 }
 
 void X11Backend::Paint(const std::shared_ptr<WindowModel>& model,
                        const WindowSnapshot& state) {
   if (Gone()) return;
+  ServerWatch::Busy busy(fContext->Watch());
   std::unique_ptr<X11Window>& window = fWindows[model.get()];
   if (state.closed) {
     if (window != nullptr) fSurfaces.erase(window->Id());
@@ -176,7 +189,10 @@ void X11Backend::Paint(const std::shared_ptr<WindowModel>& model,
 
 void X11Backend::Flush() {
   if (Gone()) return;
-  XFlush(fContext->Connection());
+  {
+    ServerWatch::Busy busy(fContext->Watch());
+    XFlush(fContext->Connection());
+  }
   Gone();  // the flush itself may find the connection gone
 }
 

@@ -45,6 +45,11 @@ std::string ServerName() {
 
 }  // namespace
 
+std::string NoAnswerWithin(std::chrono::seconds bound) {
+  return "the X server " + ServerName() + " did not answer within " +
+         std::to_string(bound.count()) + " seconds";
+}
+
 ::Display* ConnectWithin(std::chrono::seconds bound, std::string* error,
                          bool* fault) {
   *fault = true;
@@ -63,8 +68,7 @@ std::string ServerName() {
   std::unique_lock<std::mutex> hold(attempt->lock);
   if (!attempt->answered.wait_for(hold, bound, [&] { return attempt->done; })) {
     attempt->abandoned = true;
-    *error = "the X server " + ServerName() + " did not answer within " +
-             std::to_string(bound.count()) + " seconds";
+    *error = NoAnswerWithin(bound);
     return nullptr;
   }
   if (attempt->display == nullptr) {
