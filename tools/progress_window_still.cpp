@@ -11,7 +11,11 @@
 
 #include <unistd.h>
 
+#include "support/Translation.h"
+
 int main(int argc, char** argv) {
+  // In the language the environment names, as a run of the host shows it.
+  BPrivate::SetUpTranslations();
   const char* name = argc > 1 ? argv[1] : "notes.txt";
   progressWin* window = new progressWin();
   window->Show();

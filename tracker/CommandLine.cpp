@@ -169,8 +169,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* line,
   if (line->integrate && !line->paths.empty())
     return refuse(_("--integrate takes no PATH; nothing was removed"));
   if (line->integrate) return true;
-  if (tool && line->paths.empty())
+  if (tool && line->paths.empty()) {
+    line->noPath = true;
     return refuse(_("no PATH given (--help for usage)"));
+  }
   return true;
 }
 

@@ -34,6 +34,8 @@ struct CommandLine {
   bool removeIntegration = false;
   std::string addOn;
   std::vector<std::string> paths;
+  // Refused only for want of a PATH (the tool form): nothing was selected.
+  bool noPath = false;
 
   // The name messages start with: the tool's, else argv[0]'s last part.
   std::string program;

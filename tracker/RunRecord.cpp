@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace {
@@ -12,6 +14,16 @@ namespace {
 bool Stat(int folder, const char* name, struct stat* st) {
   if (name == nullptr) return ::fstat(folder, st) == 0;
   return ::fstatat(folder, name, st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void Hold(const std::string& fifo) {
+  const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char byte;
+  // A stop signal taken meanwhile interrupts the read: wait on.
+  while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::close(fd);
 }
 
 std::string PlaceOf(int folder, const char* name) {
@@ -25,6 +37,49 @@ std::string PlaceOf(int folder, const char* name) {
 void RunRecord::Install() {
   BPrivate::SetStorageObserver(this);
   BPrivate::SetDisplayObserver(this);
+}
+
+void RunRecord::Follow(const std::vector<entry_ref>& selected) {
+  std::lock_guard<std::mutex> hold(fLock);
+  for (const entry_ref& ref : selected) {
+    fFollowedByName.emplace(ref.name != nullptr ? ref.name : "",
+                            fFollowed.size());
+    fFollowed.push_back({ref.device, ref.directory,
+                         ref.name != nullptr ? ref.name : ""});
+  }
+}
+
+int64 RunRecord::WentInside(size_t index) const {
+  std::lock_guard<std::mutex> hold(fLock);
+  if (index >= fFollowed.size()) return 0;
+  // The entry the walk was in when it ended holds what went since.
+  int64 went = fFollowed[index].went;
+  if (index == fNextFollowed) went += fWentSinceBoundary.load();
+  return went;
+}
+
+void RunRecord::Boundary(const BPrivate::StorageEvent& event) {
+  if (event.name == nullptr) return;
+  // Most events name no followed entry: the names, fixed since Follow,
+  // are looked up before anything is locked.
+  auto [from, to] = fFollowedByName.equal_range(event.name);
+  if (from == to) return;
+  std::lock_guard<std::mutex> hold(fLock);
+  // Only the followed entry the walk is in; one nested in another
+  // selected folder is met inside it and does not end that one's count.
+  size_t found = fFollowed.size();
+  for (auto it = from; it != to; ++it)
+    if (it->second >= fNextFollowed && it->second < found) found = it->second;
+  if (found == fFollowed.size()) return;
+  struct stat folder;
+  if (::fstat(event.folder, &folder) != 0 ||
+      folder.st_dev != fFollowed[found].device ||
+      folder.st_ino != fFollowed[found].directory)
+    return;
+  fFollowed[found].went = fWentSinceBoundary.exchange(0);
+  fNextFollowed = found + 1;
+  // Its own removal, told next, is not inside it.
+  fBoundaryName.store(event.name);
 }
 
 const RunRecord::Note* RunRecord::Keep(const Node& node, Note note) {
@@ -72,11 +127,20 @@ void RunRecord::Observe(const BPrivate::StorageEvent& event) {
   switch (event.kind) {
     case Kind::kRemoving:
       fTried.fetch_add(1, std::memory_order_relaxed);
+      Boundary(event);
       break;
-    case Kind::kRemoved:
-      fRemoved.fetch_add(1, std::memory_order_relaxed);
+    case Kind::kRemoved: {
+      const int64 removed = fRemoved.fetch_add(1, std::memory_order_relaxed) + 1;
+      if (fBoundaryName.exchange(nullptr) != event.name)
+        fWentSinceBoundary.fetch_add(1, std::memory_order_relaxed);
+      if (removed == fHoldAfter) Hold(fHoldFifo);
       break;
+    }
     case Kind::kNotRemoved:
+      fBoundaryName.store(nullptr);
+      // A stopped walk tries no removal: its entries end here.
+      if (event.cause == BPrivate::StorageEvent::Cause::kStopped)
+        Boundary(event);
       Failed(event, true);
       break;
     case Kind::kNotOpened:

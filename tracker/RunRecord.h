@@ -28,6 +28,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 class RunRecord final : public BPrivate::StorageObserver,
                         public BPrivate::DisplayObserver {
@@ -56,6 +57,24 @@ class RunRecord final : public BPrivate::StorageObserver,
 
   // Installs the record in both hooks, for the rest of the process.
   void Install();
+
+  // The selected entries, in the order the add-on walks them, so that
+  // what goes is counted for each: the walk finishes one selected entry,
+  // its own removal last, before it starts the next. Before any event.
+  void Follow(const std::vector<entry_ref>& selected);
+  // Entries that went inside the `index`th followed entry (the entry
+  // itself not counted).
+  int64 WentInside(size_t index) const;
+
+  // For tests that must change the world while a removal is under way:
+  // once `removals` entries went, the thread that removes them opens the
+  // FIFO `fifo` and waits there for a byte (or its end). The test knows
+  // it is held when its own open for writing succeeds; everything else
+  // of the run (its windows, its signals) goes on meanwhile.
+  void HoldAfter(int64 removals, std::string fifo) {
+    fHoldAfter = removals;
+    fHoldFifo = std::move(fifo);
+  }
 
   Reason WhyStayed(dev_t device, ino_t node) const;
   // Why the folder of `ref`'s entry could not be opened (not known: no
@@ -95,6 +114,8 @@ class RunRecord final : public BPrivate::StorageObserver,
   std::shared_ptr<const std::string> Place(std::string place);
 
   void Failed(const BPrivate::StorageEvent& event, bool removal);
+  // Ends the count of the followed entry the event names, if it is one.
+  void Boundary(const BPrivate::StorageEvent& event);
 
   mutable std::mutex fLock;
   std::unordered_map<Node, Note, NodeHash> fNotes;
@@ -102,5 +123,20 @@ class RunRecord final : public BPrivate::StorageObserver,
   std::map<std::tuple<dev_t, ino_t, std::string>, int> fUnreachable;
   std::atomic<int64> fTried{0};
   std::atomic<int64> fRemoved{0};
+  int64 fHoldAfter = 0;
+  std::string fHoldFifo;
+
+  // Followed entries: their folder and name, and what went inside each.
+  struct Followed {
+    dev_t device;
+    ino_t directory;
+    std::string name;
+    int64 went = 0;
+  };
+  std::vector<Followed> fFollowed;
+  std::unordered_multimap<std::string, size_t> fFollowedByName;
+  size_t fNextFollowed = 0;  // under fLock, as is fFollowed
+  std::atomic<int64> fWentSinceBoundary{0};
+  std::atomic<const char*> fBoundaryName{nullptr};
   Question fQuestion = Question::kNotAsked;
 };

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +115,31 @@ TEST_F(RunRecordTest, ChainDeeperThanTheOpenFileLimit) {
     EXPECT_EQ(why.blocker.rfind(tmp / "d/d/d/d/", 0), 0u)
         << stays << ": " << why.blocker;
   }
+}
+
+// What went is counted for each selected entry in the order they are
+// walked, its own removal not counted inside it; one the walk never
+// reached (gone before) holds nothing.
+TEST_F(RunRecordTest, WhatWentIsCountedForEachSelectedEntry) {
+  for (const char* folder : {"F", "F/S", "G"}) tmp.Folder(folder);
+  for (const char* file : {"F/a", "F/S/b", "G/c", "G/locked", "x"})
+    tmp.File(file);
+  Immutable locked(tmp / "G/locked");
+  if (!locked.Supported()) GTEST_SKIP() << qdtest::kImmutableUnsupported;
+  std::vector<entry_ref> refs;
+  for (const char* selected : {"F", "missing", "G", "x"}) {
+    entry_ref ref;
+    if (get_ref_for_path((tmp / selected).c_str(), &ref) != B_OK)
+      ref = entry_ref(refs.front().device, refs.front().directory, selected);
+    refs.push_back(ref);
+  }
+  record.Follow(refs);
+  for (const char* selected : {"F", "G", "x"}) Remove(selected);
+  EXPECT_EQ(record.WentInside(0), 3);  // F/a, F/S/b, F/S
+  EXPECT_EQ(record.WentInside(1), 0);
+  EXPECT_EQ(record.WentInside(2), 1);  // G/c
+  EXPECT_EQ(record.WentInside(3), 0);
+  EXPECT_EQ(record.Removed(), 6);  // F with its three, G/c and x
 }
 
 TEST_F(RunRecordTest, WhatIsRemovedLeavesNothingToTell) {

@@ -104,10 +104,12 @@ std::string WhyNotRemovable(removal_block why, status_t status) {
 
 }  // namespace
 
-bool Selection::Add(const std::string& path, std::string* error) {
-  auto refuse = [&](const std::string& why) {
+bool Selection::Add(const std::string& path, std::string* error,
+                    Refused* refused) {
+  auto refuse = [&](const std::string& why, Refused kind = Refused::kOther) {
     // TRANSLATORS: the path given, and why it is refused.
     *error = Formatted(_("%s: %s"), Printable(path), why);
+    if (refused != nullptr) *refused = kind;
     return false;
   };
   entry_ref ref;
@@ -115,11 +117,15 @@ bool Selection::Add(const std::string& path, std::string* error) {
   if (status_t status = WithDescriptors(
           [&] { return get_ref_for_path(path.c_str(), &ref, &why); });
       status != B_OK)
-    return refuse(WhyRefused(why, status));
+    return refuse(WhyRefused(why, status),
+                  status == B_ENTRY_NOT_FOUND && (why == path_refusal::kNone ||
+                                                  why == path_refusal::kFileSystem)
+                      ? Refused::kMissing
+                      : Refused::kOther);
   // Whatever is mounted there is another file system's, not the
   // selection's; its mount point cannot go either while it is mounted.
   if (BEntry(&ref).IsMountRoot())
-    return refuse(_("a file system is mounted there"));
+    return refuse(_("a file system is mounted there"), Refused::kMountPoint);
   // Found before the question, not after the walk: a folder that cannot
   // go itself would otherwise be emptied first.
   removal_block blocked = removal_block::kNone;

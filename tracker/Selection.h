@@ -27,9 +27,13 @@ class Selection {
 
   Selection();
 
+  // What a refused path was refused for, as far as a person is told.
+  enum class Refused { kMissing, kMountPoint, kOther };
+
   // Adds the entry `path` names; on refusal `error` says why in one line
-  // that names the path.
-  bool Add(const std::string& path, std::string* error);
+  // that names the path, and `refused` (when given) sorts it.
+  bool Add(const std::string& path, std::string* error,
+           Refused* refused = nullptr);
 
   BMessage* Message() { return &fMessage; }
   const std::vector<Selected>& Entries() const { return fEntries; }

@@ -81,11 +81,12 @@ TEST(TerminalFaultsTest, SignalWhileOutputIsPausedEndsTheRun) {
 
 // Every signal whose default action ends the process gives the terminal
 // back when it comes during the question, not only those a shell sends
-// (core-dumping ones are left out: they would leave a core behind).
+// (core-dumping ones are left out: they would leave a core behind; and
+// SIGPIPE, which the run ignores).
 // Nothing was confirmed, so nothing goes, and the status is the signal's.
 TEST(TerminalFaultsTest, AnEndingSignalDuringTheQuestionGivesTheTerminalBack) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM,
-                     SIGPIPE, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT,
+                     SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT,
                      SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(strsignal(signal));
     TempTree tree;
@@ -194,6 +195,40 @@ TEST(TerminalFaultsTest, ResourcesUsedUpBeforeTheQuestionAreNamed) {
     }
   }
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// Standard error a pipe whose reader has gone: what the run writes there
+// reaches nobody (EPIPE), and the run ends as it would have, with its own
+// status rather than SIGPIPE's.
+TEST(TerminalFaultsTest, StandardErrorNobodyReadsIsNoReasonToDie) {
+  TempTree tree;
+  tree.Folder("config");
+  tree.File("config/Kelvora.Quelldrop");  // not the first run
+  tree.File("x");
+  const std::string config = tree.Path("config");
+  const std::string x = tree.Path("x");
+  PtySession session;
+  ASSERT_TRUE(session.Fork([&] {
+    int ends[2];
+    if (::pipe(ends) != 0) return 120;
+    ::close(ends[0]);
+    ::dup2(ends[1], STDERR_FILENO);
+    ::setenv("BE_DISPLAY", "terminal", 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("QD_BUILD_DIR", QD_BINARY_DIR, 1);
+    ::execl(QD_REPO_DIR "/quelldrop", "quelldrop", x.c_str(),
+            static_cast<char*>(nullptr));
+    return 127;
+  }));
+  ASSERT_TRUE(session.WaitFor("Are you sure you want to remove x?"))
+      << session.Text();
+  session.Send("c");  // declined: a line for standard error
+  EXPECT_EQ(session.Wait(), 1) << session.Text();
+  EXPECT_TRUE(tree.Exists("x"));
 }
 
 }  // namespace

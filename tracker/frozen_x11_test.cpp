@@ -43,7 +43,7 @@ TEST(FrozenX11Test, OpeningGivesUpAndFallsBackAsWithNoServer) {
     std::string fallback;  // what shows after the one line
   } cases[] = {
       {"", "[ Remove ]"},  // the terminal asks
-      {"x11", "nobody answered"},  // a named display acts as none
+      {"x11", "nobody could answer the question"},  // a named one: none
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("BE_DISPLAY=" + c.display);
@@ -156,11 +156,12 @@ TEST(FrozenX11Test, AServerFrozenDuringTheRemovalIsGivenUp) {
     ::kill(session.Pid(), SIGCONT);
     EXPECT_EQ(session.Wait(), c.status) << session.Text();
     const std::string said = session.Text();
-    EXPECT_NE(said.find("quelldrop: the X server '" + server->Name() +
-                        "' did not answer within 5 seconds; going on "
-                        "without windows"),
-              std::string::npos)
-        << said;
+    for (const std::string& line :
+         {"quelldrop: the X server '" + server->Name() +
+              "' did not answer within 5 seconds",
+          std::string("quelldrop: the X display was lost; going on without "
+                      "windows")})
+      EXPECT_NE(said.find(line), std::string::npos) << said;
     if (!c.says.empty()) {
       EXPECT_NE(said.find(c.says), std::string::npos) << said;
       EXPECT_TRUE(tree.Exists("w/f0/0"));

@@ -2,6 +2,7 @@
 // It loads a Tracker add-on, hands it the paths given as its selection,
 // and calls process_refs on a thread of its own, as the file manager does.
 #include "AddOnImage.h"
+#include "EntryLook.h"
 #include "AlertNames.h"
 #include "AddOnStack.h"
 #include "CommandLine.h"
@@ -10,6 +11,7 @@
 #include "OutcomeAlert.h"
 #include "RunRecord.h"
 #include "Selection.h"
+#include "display/DisplayObserver.h"
 #include "support/SafeText.h"
 #include "support/Translation.h"
 
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,13 +77,55 @@ void SayLastWords() {
   std::fflush(stderr);
 }
 
-// The run refused to start: status 2. For a removal command started from
-// a file manager the line alone would go unseen.
-int Refuse(const CommandLine& command, const std::string& line) {
-  Say(line);
-  if (!command.tool.empty())
-    ShowOutcomeOnX11(command.program, Ending::kRefused, {line});
+// While a window of the run's end is up on X11, whatever its lines on
+// standard error said is already out: a stop signal then ends the run
+// with the status it had, rather than as the signal would.
+volatile sig_atomic_t gEndStatus = 0;
+
+void EndWithStatus(int) { _exit(gEndStatus); }
+
+void KeepStatusOnSignals(int status) {
+  gEndStatus = status;
+  struct sigaction action {};
+  action.sa_handler = EndWithStatus;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// `lines` on standard error, then `text` in a window when the display is
+// X11 (a run started from a file manager: nobody reads standard error);
+// on any other display the lines go out at exit, after the display gave
+// the terminal back.
+void Tell(std::vector<std::string> lines, const std::string& text,
+          bool refused, int status) {
+  if (BPrivate::CurrentDisplayKind() != BPrivate::DisplayKind::kX11) {
+    gLastWords.insert(gLastWords.end(), lines.begin(), lines.end());
+    return;
+  }
+  for (const std::string& line : gLastWords) Say(line);
+  for (const std::string& line : lines) Say(line);
+  std::fflush(stderr);
+  gLastWords.clear();
+  KeepStatusOnSignals(status);
+  ShowOnX11(text, refused);
+}
+
+// The run refused to start: status 2, every refused path named on its
+// line. For a removal command started from a file manager the lines
+// alone would go unseen: a window says it too.
+int Refuse(const CommandLine& command, const std::vector<std::string>& lines,
+           const std::vector<Refusal>& refusals) {
+  if (command.tool.empty()) {
+    for (const std::string& line : lines) Say(line);
+    return 2;
+  }
+  Tell(lines, RefusalText(refusals), true, 2);
   return 2;
+}
+
+int Refuse(const CommandLine& command, const std::string& line,
+           Refusal::Kind kind) {
+  return Refuse(command, {line}, {{kind, {}, {}}});
 }
 
 // --integrate [--remove]: what each file manager's step did goes to
@@ -127,7 +172,14 @@ int main(int argc, char** argv) {
   // Kept to the very end: a display may still write after main's objects
   // are gone.
   program_invocation_short_name = strdup(gProgram.c_str());
-  if (!parsed) return Refuse(line, error);
+  // Standard error may be a pipe whose reader has gone: there is then
+  // nobody to tell, and the removal goes on.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::atexit(SayLastWords);
+  if (!parsed)
+    return Refuse(line, error,
+                  line.noPath ? Refusal::Kind::kNothingSelected
+                              : Refusal::Kind::kStartedWrongly);
   if (line.help) {
     std::fputs(UsageText(line).c_str(), stdout);
     return 0;
@@ -138,20 +190,57 @@ int main(int argc, char** argv) {
   }
   if (line.integrate) return RunIntegration(line);
 
+  // Every path is looked at, so that each refused one is named.
   Selection selection;
-  for (const std::string& path : line.paths)
-    if (!selection.Add(path, &error)) return Refuse(line, error);
+  std::vector<std::string> refusedLines;
+  std::vector<Refusal> refusals;
+  for (const std::string& path : line.paths) {
+    Selection::Refused refused = Selection::Refused::kOther;
+    if (selection.Add(path, &error, &refused)) continue;
+    refusedLines.push_back(error);
+    using Kind = Refusal::Kind;
+    // A file manager hands over a Trash item by its place, not a path.
+    const Kind kind = path.rfind("trash:", 0) == 0 ? Kind::kInTrash
+                      : refused == Selection::Refused::kMissing ? Kind::kMissing
+                      : refused == Selection::Refused::kMountPoint
+                          ? Kind::kMountPoint
+                          : Kind::kOtherPath;
+    const size_t colon = error.find(": ");
+    refusals.push_back(
+        {kind, path, colon == std::string::npos ? error : error.substr(colon + 2)});
+  }
+  if (!refusals.empty()) return Refuse(line, refusedLines, refusals);
 
   AddOnImage addOn;
-  if (!addOn.Load(line.addOn, &error)) return Refuse(line, error);
+  if (!addOn.Load(line.addOn, &error))
+    return Refuse(line, error, Refusal::Kind::kStartedWrongly);
 
-  std::atexit(SayLastWords);
+  // Nobody could answer the question, so nothing would be removed: the
+  // add-on is not called at all, and its first-run notice is not used up
+  // unseen (nor its settings file made). One line says so, after the
+  // display's own one when a named display could not be opened.
+  if (!line.tool.empty() &&
+      BPrivate::CurrentDisplayKind() == BPrivate::DisplayKind::kNone) {
+    Say(_("nobody could answer the question (no display to ask on); nothing "
+          "was removed"));
+    return 1;
+  }
 
   ShowSelectedNamesInAlerts(selection);
 
   // Told by the kits' hooks of everything the run does. It lives to the
   // very end: the add-on's window may still be at work after main.
   RunRecord& record = *new RunRecord;
+  std::vector<entry_ref> followed;
+  for (const Selection::Selected& s : selection.Entries())
+    followed.push_back(s.ref);
+  record.Follow(followed);
+  // Tests that change the tree while the removal is under way hold it
+  // there, once that many entries went (RunRecord::HoldAfter).
+  const char* holdAfter = std::getenv("QD_TEST_HOLD_AFTER_REMOVALS");
+  const char* holdFifo = std::getenv("QD_TEST_HOLD_FIFO");
+  if (holdAfter != nullptr && holdFifo != nullptr)
+    record.HoldAfter(std::atoll(holdAfter), holdFifo);
   record.Install();
 
   // The invoking window's folder: ours. The add-on does not use it.
@@ -183,13 +272,13 @@ int main(int argc, char** argv) {
   wait_for_thread(thread, &exitValue);
   // One that came as the call ended is taken here.
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  const DiskLook disk;
   if (call.outOfMemory) {
     // The add-on's window may still be up: nothing of it is unloaded.
     gLastWords.push_back(_("out of memory: the removal stopped"));
     if (line.tool.empty()) return 1;
-    Outcome outcome = CheckOutcome(selection, record);
-    gLastWords.insert(gLastWords.end(), outcome.lines.begin(), outcome.lines.end());
-    ShowOutcomeOnX11(line.program, Ending::kStopped, gLastWords);
+    Outcome outcome = CheckOutcome(selection.Entries(), record, disk);
+    Tell(outcome.lines, OutcomeText(outcome, true), false, 1);
     return 1;
   }
   addOn.Unload();
@@ -198,12 +287,10 @@ int main(int argc, char** argv) {
 
   // A removal command: its status and its last words say what is still
   // there, since the add-on tells no one.
-  Outcome outcome = CheckOutcome(selection, record, stopSignal);
-  // A question declined on the screen needs no second window to say so.
-  if (outcome.verdict == Outcome::Verdict::kStayed)
-    ShowOutcomeOnX11(line.program, Ending::kStayed, outcome.lines);
-  else if (outcome.verdict == Outcome::Verdict::kStopped)
-    ShowOutcomeOnX11(line.program, Ending::kStopped, outcome.lines);
-  gLastWords = std::move(outcome.lines);
+  Outcome outcome = CheckOutcome(selection.Entries(), record, disk, stopSignal);
+  if (NeedsWindow(outcome))
+    Tell(outcome.lines, OutcomeText(outcome), false, outcome.status);
+  else
+    gLastWords = std::move(outcome.lines);
   return outcome.status;
 }

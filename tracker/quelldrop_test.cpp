@@ -242,12 +242,13 @@ TEST_F(QuelldropTerminalTest, PartlyRemovedNamesWhatStayedAndWhy) {
   } cases[] = {
       {"immutable", {}, {"F", "gone"}, {"F", "F/S/T/locked"},
        {"gone", "F/a", "F/S/c"},
-       {"quelldrop: F: not removed: cannot remove F/S/T/locked: Operation "
-        "not permitted"}},
+       {"quelldrop: F: partly removed (3 removed, 4 still there): cannot remove "
+        "F/S/T/locked: Operation not permitted"}},
       {"unlistable",
        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"},
        {"O"}, {"O", "O/U/g"}, {"O/a"},
-       {"quelldrop: O: not removed: cannot read O/U: Permission denied"}},
+       {"quelldrop: O: partly removed (1 removed, at least 2 still there): cannot "
+        "read O/U: Permission denied"}},
       {"deep", {"/usr/bin/prlimit", "--nofile=256:256"}, {"deep"}, {"deep"}, {},
        {"quelldrop: deep: not removed: cannot read deep/d/d/d/",
         "/d: Too many open files"}},
@@ -347,7 +348,9 @@ TEST_F(QuelldropTerminalTest, TerminalRunLoadsNoX11Library) {
   for (const auto& log : std::filesystem::directory_iterator(tree.Path("loads")))
     loads += qdtest::ReadFile(log.path());
   EXPECT_NE(loads.find("libbe.so"), std::string::npos) << "no log of the loads";
-  for (const char* library : {"libbe-x11.so", "libX11.so", "libXft.so"})
+  for (const char* library : {"libbe-x11.so", "libX11.so", "libXft.so",
+                              "libbe-x11-a11y.so", "libatk-1.0.so",
+                              "libatk-bridge-2.0.so"})
     EXPECT_EQ(loads.find(library), std::string::npos) << library;
 }
 

@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "Immutable.h"
 #include "RemovalWatch.h"
+#include "RunHold.h"
 #include "TempTree.h"
 #include "Wait.h"
 #include "XvfbServer.h"
@@ -112,7 +113,11 @@ class QuelldropX11Test : public ::testing::Test {
     return found;
   }
 
-  void Start(const std::vector<std::string>& paths) {
+  // Runs ./quelldrop on `paths` with `env` added; its standard error
+  // goes to the file `errors` when one is named.
+  void Start(const std::vector<std::string>& paths,
+             const std::vector<std::string>& env = {},
+             const std::string& errors = "") {
     fSeen.clear();  // a new client may get the last one's window ids
     // The server resets when its last client leaves, and refuses
     // connections while it does: a connection of ours, made once the
@@ -131,6 +136,9 @@ class QuelldropX11Test : public ::testing::Test {
       putenv(config.data());
       setenv("BE_DISPLAY", "x11", 1);
       setenv("QD_BUILD_DIR", QD_BINARY_DIR, 1);
+      for (const std::string& each : env) putenv(strdup(each.c_str()));
+      if (!errors.empty() && freopen(errors.c_str(), "w", stderr) == nullptr)
+        _exit(126);
       std::vector<char*> argv{const_cast<char*>("quelldrop")};
       for (const std::string& path : paths)
         argv.push_back(const_cast<char*>(path.c_str()));
@@ -151,6 +159,7 @@ class QuelldropX11Test : public ::testing::Test {
     if (!WIFSTOPPED(status)) fPid = -1;
     ASSERT_TRUE(WIFSTOPPED(status)) << "the host ended before it was held";
   }
+  pid_t Pid() const { return fPid; }
   // The run's status, once it ended (NextWindow may have seen it end).
   int Finish() {
     int status = fEnded;
@@ -221,10 +230,11 @@ class QuelldropX11Test : public ::testing::Test {
 };
 
 TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
-  // Enough entries that the run is still going when it is stopped, as
-  // soon as its window shows.
-  tree.Wide("w", 100, 1000);
-  Start({tree.Path("w")});
+  tree.Wide("w", 2, 5);
+  // Held once the first entry went, while the window is looked at and
+  // moved: the window stays as long as the removal does.
+  auto hold = std::make_unique<qdtest::RunHold>(tree.Root(), 1);
+  Start({tree.Path("w")}, hold->Env());
 
   std::string notice = NextWindow();
   ASSERT_FALSE(notice.empty()) << "no first-run notice";
@@ -234,13 +244,7 @@ TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
   KeyTo(question, "r");
   std::string progress = NextWindow();
   ASSERT_FALSE(progress.empty()) << "no progress window";
-
-  // Held still while the window is looked at and moved. The folder goes
-  // last, just before the window is hidden: while it is there, so is the
-  // window.
-  ASSERT_NO_FATAL_FAILURE(Hold(true));
-  ASSERT_TRUE(tree.Exists("w"))
-      << "the run ended before it could be held: more entries are needed";
+  ASSERT_TRUE(hold->AwaitHeld());
   Geometry first = GeometryOf(progress);
   EXPECT_EQ(first.x, 100);
   EXPECT_EQ(first.y, 100);
@@ -249,21 +253,23 @@ TEST_F(QuelldropX11Test, WindowOpensAt100100AndTheNextWhereTheLastWasLeft) {
   Xdotool({"windowmove", progress, "420", "310"});
   EXPECT_TRUE(WaitForPosition(progress, 420, 310))
       << "the window never reached 420,310";
-  Hold(false);
+  hold->Release();
   EXPECT_EQ(Finish(), 0);
   EXPECT_FALSE(tree.Exists("w"));
   EXPECT_EQ(StoredPoint(), BPoint(420, 310));
 
-  tree.Wide("v", 50, 1000);
-  Start({tree.Path("v")});
+  tree.Wide("v", 2, 5);
+  hold.reset();  // its FIFO goes with it
+  hold = std::make_unique<qdtest::RunHold>(tree.Root(), 1);
+  Start({tree.Path("v")}, hold->Env());
   question = NextWindow();
   ASSERT_FALSE(question.empty()) << "no confirmation";
   KeyTo(question, "Return");  // "Remove", the default
   progress = NextWindow();
   ASSERT_FALSE(progress.empty()) << "no progress window";
-  ASSERT_NO_FATAL_FAILURE(Hold(true));
+  ASSERT_TRUE(hold->AwaitHeld());
   Geometry second = GeometryOf(progress);
-  Hold(false);
+  hold->Release();
   EXPECT_EQ(second.x, 420);
   EXPECT_EQ(second.y, 310);
   EXPECT_EQ(Finish(), 0);
@@ -282,17 +288,17 @@ TEST_F(QuelldropX11Test, LostDisplayAfterConfirmationStillCompletesTheRun) {
                B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
     ASSERT_EQ(stored.Flatten(&file), B_OK);
   }
-  tree.Wide("w", 100, 1000);
-  Start({tree.Path("w")});
+  tree.Wide("w", 2, 5);
+  qdtest::RunHold hold(tree.Root(), 1);
+  Start({tree.Path("w")}, hold.Env());
   std::string question = NextWindow();
   ASSERT_FALSE(question.empty()) << "no confirmation";
   KeyTo(question, "r");
   std::string progress = NextWindow();
   ASSERT_FALSE(progress.empty()) << "no progress window";
-  ASSERT_NO_FATAL_FAILURE(Hold(true));
-  ASSERT_TRUE(tree.Exists("w")) << "the run ended before the display was lost";
+  ASSERT_TRUE(hold.AwaitHeld());
   ASSERT_EQ(Xdotool({"windowkill", progress}).status, 0);
-  Hold(false);
+  hold.Release();
   EXPECT_EQ(Finish(), 0) << "every selected entry is gone";
   EXPECT_FALSE(tree.Exists("w"));
   EXPECT_EQ(StoredPoint(), BPoint(420, 310)) << "the last known position";
@@ -329,17 +335,20 @@ TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {
     int status;
     std::vector<std::string> says, never;  // empty says: no alert at all
   } cases[] = {
-      {"no PATH", {}, 2,
-       {"Nothing was removed.\n\nno PATH given (--help for usage)"}, {}},
-      {"a path that does not exist", {tree.Path("missing")}, 2,
-       {"Nothing was removed.\n\n" + tree.Path("missing") +
-        ": no such file or folder"}, {}},
+      {"no PATH", {}, 2, {"Nothing was selected, so nothing was removed."},
+       {"PATH", "--help"}},
+      {"paths that do not exist, each named",
+       {tree.Path("gone"), tree.Path("m1"), tree.Path("m2"), tree.Path("m3")},
+       2,
+       {"Nothing was removed.\n\nNot found:\n\u201c" +
+        tree.Path("m1") + "\u201d\n\u201c" + tree.Path("m2") +
+        "\u201d\n\u201c" + tree.Path("m3") + "\u201d"},
+       {"gone"}},
       {"twelve entries stayed", stuck, 1,
-       {"Not everything was removed.\n\n" + tree.Path("F") +
-            ": not removed: cannot remove " + tree.Path("F/locked") +
-            ": Operation not permitted\n",
-        tree.Path("l8") + ": not removed: Operation not permitted\nand 2 more"},
-       {tree.Path("l9")}},
+       {"Nothing was removed.\n\nProtected against removal:\n"
+        "\u201cF/locked\u201d\n\u201cl0\u201d\n",
+        "\u201cl8\u201d\n\n\u2026and 2 more."},
+       {"l9", "Operation not permitted"}},
       {"everything went", {tree.Path("gone")}, 0, {}, {}},
   };
   for (const Case& c : cases) {
@@ -357,6 +366,43 @@ TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {
       EXPECT_NE(alerts[0].find(part), std::string::npos) << alerts[0];
     for (const std::string& part : c.never)
       EXPECT_EQ(alerts[0].find(part), std::string::npos) << alerts[0];
+  }
+}
+
+// A stop signal while the outcome window is up: the removal had ended,
+// its status stands, and what stayed is on standard error already.
+TEST_F(QuelldropX11Test, SignalWhileTheOutcomeIsShownKeepsTheStatus) {
+  tree.File("config/Kelvora.Quelldrop");  // not the first run
+  tree.File("locked");
+  qdtest::Immutable lock(tree.Path("locked"));
+  if (!lock.Supported()) GTEST_SKIP() << qdtest::kImmutableUnsupported;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    Start({tree.Path("locked")}, {}, tree.Path("errors"));
+    const std::string question = NextWindow();
+    ASSERT_FALSE(question.empty()) << "no confirmation";
+    // Sent until it goes, as AnswerEveryAlert does.
+    EXPECT_TRUE(qdtest::WaitUntil(
+        [&] {
+          if (!Probe().IsMapped(std::stoul(question))) return true;
+          Xdotool({"key", "--window", question, "r"});
+          return false;
+        },
+        "the question answered"));
+    std::string outcome;
+    for (std::string id; outcome.empty() && !(id = NextWindow()).empty();)
+      if (!Probe().Utf8Property(std::stoul(id), "_BE_ALERT_TEXT").empty())
+        outcome = id;
+    ASSERT_FALSE(outcome.empty()) << "no outcome window";
+    ASSERT_EQ(kill(Pid(), signal), 0);
+    EXPECT_EQ(Finish(), 1);
+    EXPECT_NE(qdtest::ReadFile(tree.Path("errors"))
+                  .find(tree.Path("locked") +
+                        ": not removed: Operation not permitted"),
+              std::string::npos)
+        << qdtest::ReadFile(tree.Path("errors"));
+    EXPECT_TRUE(qdtest::WaitUntil([&] { return VisibleWindows().empty(); },
+                                  "the run's windows gone"));
   }
 }
 
@@ -434,8 +480,7 @@ TEST_F(QuelldropX11Test, EscapeOrCloseInTheProgressWindowStopsTheRemoval) {
     ASSERT_FALSE(outcome.empty()) << "no outcome alert";
     const std::string text =
         Probe().Utf8Property(std::stoul(outcome), "_BE_ALERT_TEXT");
-    EXPECT_NE(text.find(tree.Path(c.folder) + ": not removed"),
-              std::string::npos)
+    EXPECT_NE(text.find("\u201c" + c.folder + "\u201d"), std::string::npos)
         << text;
     EXPECT_TRUE(answer(outcome, XK_Return));
     EXPECT_EQ(Finish(), 130);

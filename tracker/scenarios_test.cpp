@@ -7,7 +7,7 @@
 #include "Immutable.h"
 #include "Mounts.h"
 #include "PtySession.h"
-#include "RemovalWatch.h"
+#include "RunHold.h"
 #include "TempTree.h"
 #include "Wait.h"
 
@@ -73,9 +73,9 @@ struct Scenario {
   std::vector<std::string> selected;
   int status;
   std::function<void(TempTree&)> check;
-  // Done once the removal walk has begun (the first folder of "big" is
-  // gone), while "big" still holds most of its entries: the count has
-  // seen the tree as it was, the removal meets it changed.
+  // Done once the removal walk has begun (its first entry is gone), with
+  // the run held there: the count has seen the tree as it was, the
+  // removal meets it changed.
   std::function<void(TempTree&)> betweenWalks = nullptr;
   bool unprivileged = false;  // run as nobody: root passes permission bits
   // Done while the question is up, before anything was counted.
@@ -84,7 +84,8 @@ struct Scenario {
   std::vector<std::string> says = {};
   // The selection is refused before anything is asked.
   bool refused = false;
-  // Sent once the removal of "big" has begun, as betweenWalks is done.
+  // Sent once the removal has begun, with the run held as for
+  // betweenWalks, so it is taken before the next removal.
   int signal = 0;
   // Run under this command (say, a lower open-file limit).
   std::vector<std::string> under = {};
@@ -127,9 +128,15 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
     argv.push_back(QD_REPO_DIR "/quelldrop");
     for (const std::string& p : s.selected) argv.push_back(tree.Path(p));
     PtySession session;
-    EXPECT_TRUE(session.Start(argv, {"BE_DISPLAY=terminal", "TERM=xterm",
-                                     "XDG_CONFIG_HOME=" + tree.Path("config"),
-                                     "QD_BUILD_DIR=" QD_BINARY_DIR}));
+    const bool held = s.betweenWalks || s.signal != 0;
+    std::vector<std::string> env{"BE_DISPLAY=terminal", "TERM=xterm",
+                                 "XDG_CONFIG_HOME=" + tree.Path("config"),
+                                 "QD_BUILD_DIR=" QD_BINARY_DIR};
+    // Held once its first entry went.
+    qdtest::RunHold hold(tree.Path("config"), 1);
+    if (held)
+      for (const std::string& each : hold.Env()) env.push_back(each);
+    EXPECT_TRUE(session.Start(argv, env));
     if (s.refused) {
       int status = session.Wait();
       fText = session.Text();
@@ -138,23 +145,15 @@ class ScenariosTest : public ::testing::TestWithParam<size_t> {
     EXPECT_TRUE(session.WaitFor("Are you sure you want to remove"))
         << session.Text();
     if (s.whileAsked) s.whileAsked(tree);
-    qdtest::RemovalWatch watched;
-    if (s.betweenWalks || s.signal != 0) watched.Watch(tree.Path("big"));
     session.Send("r");
-    if (s.betweenWalks || s.signal != 0) {
-      // The first entry gone from "big" marks the removal walk's start;
-      // the run is held there while the tree changes.
-      EXPECT_TRUE(watched.FirstRemoval()) << session.Text();
-      if (s.betweenWalks) ::kill(session.Pid(), SIGSTOP);
-      EXPECT_GT(tree.Count("big"), 1000)
-          << "the removal was too far along to change the tree in time";
-      if (s.betweenWalks) {
-        s.betweenWalks(tree);
-        ::kill(session.Pid(), SIGCONT);
-      }
+    if (held) {
+      EXPECT_TRUE(hold.AwaitHeld()) << session.Text();
+      if (s.betweenWalks) s.betweenWalks(tree);
+      // Taken by the held thread, which then removes nothing more.
       if (s.signal != 0) {
         EXPECT_EQ(::kill(session.Pid(), s.signal), 0);
       }
+      hold.Release();
     }
     int status = session.Wait();
     fText = session.Text();
@@ -219,7 +218,7 @@ std::vector<Scenario> Scenarios() {
        }},
       {"a folder that vanishes between the two walks",
        [](TempTree& t) {
-         t.Wide("big", 40, 1000);
+         t.Wide("big", 2, 5);
          t.Folder("small");
          t.Folder("small/sub");
          t.File("small/sub/a");
@@ -232,7 +231,7 @@ std::vector<Scenario> Scenarios() {
        [](TempTree& t) { RemoveTree(t.Path("small/sub")); }},
       {"a file replaced by a folder between the two walks",
        [](TempTree& t) {
-         t.Wide("big", 40, 1000);
+         t.Wide("big", 2, 5);
          t.Folder("small");
          t.File("small/x");
        },
@@ -314,8 +313,8 @@ std::vector<Scenario> Scenarios() {
              EXPECT_FALSE(t.Exists("imm/a"));
              lock.Release();
            },
-       .says = {"{}/imm: not removed: cannot remove {}/imm/s/locked: "
-                "Operation not permitted"}},
+       .says = {"{}/imm: partly removed (1 removed, 3 still there): cannot "
+                "remove {}/imm/s/locked: Operation not permitted"}},
       {.what = "a folder inside that cannot be listed is named with the "
                "selected one",
        .setUp =
@@ -335,8 +334,8 @@ std::vector<Scenario> Scenarios() {
              EXPECT_TRUE(t.Exists("nbt/sub/x"));
            },
        .unprivileged = true,
-       .says = {"{}/nbt: not removed: cannot read {}/nbt/sub: Permission "
-                "denied"}},
+       .says = {"{}/nbt: partly removed (1 removed, at least 2 still there): "
+                "cannot read {}/nbt/sub: Permission denied"}},
       {.what = "out of descriptors after the question is not a refusal",
        .setUp =
            [](TempTree& t) {
@@ -386,8 +385,9 @@ std::vector<Scenario> Scenarios() {
              EXPECT_FALSE(t.Exists("sel/own"));
              EXPECT_TRUE(t.Exists("sel/deep/mnt"));
            },
-       .says = {"sel: not removed: {}/sel/deep/mnt: a file system is mounted "
-                "there"}},
+       // The mount point counts as staying; nothing of what is mounted.
+       .says = {"sel: partly removed (1 removed, 3 still there): {}/sel/deep/mnt: "
+                "a file system is mounted there"}},
       {.what = "a tmpfs inside the selection is not entered",
        .setUp =
            [](TempTree& t) {
@@ -701,18 +701,20 @@ std::vector<Scenario> Scenarios() {
         {.what = "a stop during the removal",
          .setUp =
              [](TempTree& t) {
-               t.Wide("big", 40, 1000);
+               t.Wide("big", 4, 10);
                t.File("later");
              },
          .selected = {"big", "later"},
          .status = 128 + signal,
+         // The signal came after the first removal: it is the only one.
          .check =
              [](TempTree& t) {
-               EXPECT_GT(t.Count("big"), 1000) << "the removal went on";
+               EXPECT_EQ(t.Count("big"), 44) << "the removal went on";
                EXPECT_TRUE(t.Exists("later"));
              },
          .says = {"stopped by " + name + "; nothing more was removed",
-                  "big: not removed", "later: not removed"},
+                  "big: partly removed (1 removed, 44 still there)",
+                  "later: not removed"},
          .signal = signal});
   }
   return scenarios;

@@ -253,55 +253,63 @@ TEST_F(TrackerTest, RealAddOnWithNoOneToAnswerRemovesNothing) {
 }
 
 // With nobody to answer (no display, or a named one that cannot be
-// opened), each alert is written on standard error, the notice counts as
-// seen, nothing is removed, and the run ends with status 1.
-TEST_F(TrackerTest, ToolWithNobodyToAnswerSaysSoAndEndsWithOne) {
-  constexpr char kQuestion[] =
-      "qd: alert \"Quelldrop\", with no display to answer it on:\n"
-      "    Are you sure you want to remove keep?\n"
-      "    [Cancel] [Remove]\n"
-      "qd: nobody answered; no button was chosen\n"
+// opened), one line says that nothing was removed and why (after the
+// display's own line for a named one), the run ends with status 1, and
+// the first-run notice is not used up: no settings file is made.
+TEST_F(TrackerTest, ToolWithNobodyToAnswerSaysSoOnceAndEndsWithOne) {
+  constexpr char kLine[] =
       "qd: nobody could answer the question (no display to ask on); "
       "nothing was removed\n";
   struct Case {
     const char* what;
     std::vector<std::string> env;
-    const char* firstLine;  // before the alerts
+    const char* firstLine;  // before it
   } cases[] = {
       {"none", {"BE_DISPLAY=none"}, ""},
       {"x11 that cannot be opened", {"BE_DISPLAY=x11", "DISPLAY=:999"},
        "qd: cannot open the x11 display: "},
+      // Run in a session of its own: no controlling terminal.
+      {"none chosen: no X server, no terminal", {"BE_DISPLAY", "DISPLAY"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tree.File("keep");
     unlink(tree.Path("config/Kelvora.Quelldrop").c_str());
-    ChildResult first = Tracker({"--tool=qd", QD_ADDON_FILE, "keep"}, c.env);
-    EXPECT_EQ(first.status, 1);
-    EXPECT_EQ(first.err.rfind(c.firstLine, 0), 0u) << first.err;
-    EXPECT_NE(first.err.find("    Looks like this is the first time you run "
-                             "Quelldrop!\n"),
-              std::string::npos) << first.err;
-    EXPECT_TRUE(tree.Exists("config/Kelvora.Quelldrop"))
-        << "the notice was written out, so it counts as seen";
-    ChildResult second = Tracker({"--tool=qd", QD_ADDON_FILE, "keep"}, c.env);
-    EXPECT_EQ(second.status, 1);
-    size_t start = second.err.find("qd: alert");
-    ASSERT_NE(start, std::string::npos) << second.err;
-    EXPECT_EQ(second.err.substr(start), kQuestion);
-    EXPECT_EQ(second.err.find("first time"), std::string::npos);
-    EXPECT_TRUE(tree.Exists("keep"));
+    std::vector<std::string> args{"--tool=qd", QD_ADDON_FILE, "keep"};
+    if (c.env.front() == "BE_DISPLAY")
+      args.insert(args.begin(), {"/usr/bin/setsid", "--wait", QD_TRACKER_FILE});
+    for (int run = 0; run < 2; ++run) {
+      ChildResult r = c.env.front() == "BE_DISPLAY"
+                          ? RunChild(args, [&] {
+                              std::vector<std::string> env{
+                                  "XDG_CONFIG_HOME=" + tree.Path("config")};
+                              env.insert(env.end(), c.env.begin(), c.env.end());
+                              return env;
+                            }(), tree.Root())
+                          : Tracker(args, c.env);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err.rfind(c.firstLine, 0), 0u) << r.err;
+      const size_t newline = r.err.find('\n');
+      const std::string rest =
+          *c.firstLine == '\0' ? r.err : r.err.substr(newline + 1);
+      EXPECT_EQ(rest, kLine) << r.err;
+      EXPECT_FALSE(tree.Exists("config/Kelvora.Quelldrop"))
+          << "the notice went unseen, so it is not used up";
+      EXPECT_TRUE(tree.Exists("keep"));
+    }
   }
 }
 
 // An account with no ~/.config yet: the folder is made (0700) and the
-// notice shows; a home that cannot take it runs without one.
+// notice shows; a home that cannot take it runs without one. The bare
+// host calls the add-on whatever the display (the removal command does
+// not when nobody can answer).
 TEST_F(TrackerTest, FreshAccountGetsItsSettingsFolderAndNotice) {
   tree.Folder("home");
   tree.File("keep");
-  ChildResult r = Tracker({"--tool=qd", QD_ADDON_FILE, "keep"},
+  ChildResult r = Tracker({QD_ADDON_FILE, "keep"},
                           {"XDG_CONFIG_HOME", "HOME=" + tree.Path("home")});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("first time you run"), std::string::npos) << r.err;
   struct stat st;
   ASSERT_EQ(stat(tree.Path("home/.config").c_str(), &st), 0);
@@ -309,9 +317,9 @@ TEST_F(TrackerTest, FreshAccountGetsItsSettingsFolderAndNotice) {
   EXPECT_TRUE(tree.Exists("home/.config/Kelvora.Quelldrop"));
 
   tree.File("plain");  // a home that is a file: no folder can be made
-  ChildResult none = Tracker({"--tool=qd", QD_ADDON_FILE, "keep"},
+  ChildResult none = Tracker({QD_ADDON_FILE, "keep"},
                              {"XDG_CONFIG_HOME", "HOME=" + tree.Path("plain")});
-  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.err.find("first time you run"), std::string::npos) << none.err;
   EXPECT_NE(none.err.find("remove keep?"), std::string::npos) << none.err;
   EXPECT_TRUE(tree.Exists("keep"));

@@ -13,6 +13,10 @@
 #include "support/Timeline.h"
 #include "support/Translation.h"
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -44,12 +48,14 @@ Chosen OpenNamed(const std::string& name) {
   } else if (name == "terminal") {
     chosen = {OpenTerminalDisplay(&error), DisplayKind::kTerminal};
   } else {
-    Complain("unknown BE_DISPLAY \"" + Printable(name) +
-             "\" (use x11, terminal or none); no display");
+    Complain(Formatted(
+        _("unknown BE_DISPLAY \"%s\" (use x11, terminal or none); no display"),
+        Printable(name)));
     return None();
   }
   if (chosen.display == nullptr) {
-    Complain("cannot open the " + name + " display: " + error);
+    // TRANSLATORS: the display's name (x11, terminal), and why.
+    Complain(Formatted(_("cannot open the %s display: %s"), name, error));
     return None();
   }
   return chosen;
@@ -70,7 +76,7 @@ Chosen TryX11() {
   bool fault = false;
   Chosen chosen{OpenX11Display(&error, &fault), DisplayKind::kX11};
   if (chosen.display == nullptr && fault)
-    Complain("cannot open the x11 display: " + error);
+    Complain(Formatted(_("cannot open the %s display: %s"), "x11", error));
   return chosen;
 }
 
@@ -82,7 +88,8 @@ Chosen Choose() {
   bool fault = false;
   if (auto display = OpenTerminalDisplay(&error, &fault))
     return {std::move(display), DisplayKind::kTerminal};
-  if (fault) Complain("cannot open the terminal display: " + error);
+  if (fault)
+    Complain(Formatted(_("cannot open the %s display: %s"), "terminal", error));
   return None();
 }
 
@@ -197,6 +204,18 @@ void SetAlertTextFilter(AlertTextFilter filter) {
   TheFilter().filter = std::move(filter);
 }
 
+// Whether the terminal display would open here: a controlling terminal
+// that is a terminal, as the terminal display itself asks. Only looked
+// at: the terminal is not taken over.
+bool TerminalThere() {
+  const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (tty < 0) return false;
+  termios modes{};
+  const bool there = ::tcgetattr(tty, &modes) == 0;
+  ::close(tty);
+  return there;
+}
+
 DisplayKind CurrentDisplayKind() {
   Holder& holder = TheHolder();
   std::lock_guard<std::mutex> hold(holder.lock);
@@ -204,19 +223,22 @@ DisplayKind CurrentDisplayKind() {
   const char* named = Named();
   if (named != nullptr) {
     const std::string name = named;
-    if (name == "x11") {
+    if (name == "terminal" && TerminalThere()) return DisplayKind::kTerminal;
+    // An X11 display, or one that cannot be opened, is opened now: the
+    // latter says why, once, and is the none display.
+    if (name != "none") {
       holder.Take(OpenNamed(name));
       return holder.kind;
     }
-    return name == "terminal" ? DisplayKind::kTerminal : DisplayKind::kNone;
+    return DisplayKind::kNone;
   }
   // The X11 display that would be chosen is opened and kept; the
-  // terminal is only guessed at, never taken over.
+  // terminal is only looked at, never taken over.
   if (Chosen x11 = TryX11(); x11.display != nullptr) {
     holder.Take(std::move(x11));
     return holder.kind;
   }
-  return DisplayKind::kTerminal;
+  return TerminalThere() ? DisplayKind::kTerminal : DisplayKind::kNone;
 }
 
 }  // namespace BPrivate

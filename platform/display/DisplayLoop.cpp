@@ -1,4 +1,5 @@
 #include "display/DisplayLoop.h"
+#include "support/Translation.h"
 
 #include "display/Displays.h"
 #include "kernel/FatalSignals.h"
@@ -121,8 +122,8 @@ std::unique_ptr<DisplayLoop> DisplayLoop::Make(int framesPerSecond,
   if (!queue->IsValid()) {
     // Without its wake-up the display thread would never hear of an
     // alert, and RunAlert would wait for ever.
-    *error = std::string("cannot make the display's wake-up: ") +
-             std::strerror(errno);
+    *error = Formatted(_("cannot make the display's wake-up: %s"),
+                       std::strerror(errno));
     return nullptr;
   }
   return std::unique_ptr<DisplayLoop>(new DisplayLoop(
@@ -160,7 +161,7 @@ bool DisplayLoop::Start(std::unique_ptr<DisplayBackend> backend,
       owned.reset();
       return;
     } catch (const std::bad_alloc&) {
-      failure = "out of memory";
+      failure = _("out of memory");
     } catch (const std::system_error& thrown) {
       failure = thrown.code().message();
     }
@@ -173,15 +174,16 @@ bool DisplayLoop::Start(std::unique_ptr<DisplayBackend> backend,
     bool stopping;
     for (DisplayRequest& request : fQueue->Take(&stopping))
       if (request.kind == DisplayRequest::kAlert) request.answer.set_value(-1);
-    std::fprintf(stderr, "%sthe display stopped: %s\n", ErrorPrefix().c_str(),
-                 failure.c_str());
+    std::fprintf(stderr, "%s%s\n", ErrorPrefix().c_str(),
+                 Formatted(_("the display stopped: %s"), failure).c_str());
   });
   return true;
 } catch (const std::system_error& failure) {
-  *error = "cannot start the display's thread: " + failure.code().message();
+  *error = Formatted(_("cannot start the display's thread: %s"),
+                     failure.code().message());
   return false;
 } catch (const std::bad_alloc&) {
-  *error = "cannot start the display's thread: out of memory";
+  *error = _("cannot start the display's thread: out of memory");
   return false;
 }
 

@@ -42,8 +42,9 @@ using AlertTextFilter = std::function<std::string(const std::string&)>;
 void SetAlertTextFilter(AlertTextFilter filter);
 
 // The kind of the process's display. Only a display that is already open,
-// or that would be X11, is opened to tell: asking never takes the
-// terminal over.
+// that would be X11, or a named one that cannot be opened (it says why
+// once) is opened to tell: asking never takes the terminal over, and
+// kNone means nobody could answer an alert.
 DisplayKind CurrentDisplayKind();
 
 }  // namespace BPrivate

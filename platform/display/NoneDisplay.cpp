@@ -7,6 +7,7 @@
 #include "display/Displays.h"
 
 #include "support/SafeText.h"
+#include "support/Translation.h"
 #include "interface/WindowModel.h"
 
 #include <cstdio>
@@ -22,9 +23,13 @@ namespace {
 // the caller goes through Printable: an alert may quote a file name.
 std::string Describe(const AlertModel& alert) {
   const std::string who = ErrorPrefix();
-  std::string out = who + "alert";
-  if (!alert.title.empty()) out += " \"" + Printable(alert.title) + "\"";
-  out += ", with no display to answer it on:\n";
+  std::string out =
+      who +
+      (alert.title.empty()
+           ? std::string(_("alert, with no display to answer it on:"))
+           : Formatted(_("alert \"%s\", with no display to answer it on:"),
+                       Printable(alert.title))) +
+      "\n";
   std::string_view text = alert.text;
   while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   while (!text.empty()) {
@@ -35,7 +40,7 @@ std::string Describe(const AlertModel& alert) {
   out += "   ";
   for (const std::string& button : alert.buttons)
     out += " [" + Printable(button) + "]";
-  out += "\n" + who + "nobody answered; no button was chosen\n";
+  out += "\n" + who + _("nobody answered; no button was chosen") + "\n";
   return out;
 }
 

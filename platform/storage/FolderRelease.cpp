@@ -240,22 +240,26 @@ bool FreeingWaitsForDisk(dev_t device) {
 }
 
 bool UnlinkFreeingAside(int dir, const char* name, const ReleasedFrom& folder) {
+  // One look first: an empty file, a link or a name with other links
+  // frees nothing that waits, and goes with a plain unlink.
+  struct stat st;
+  if (!folder.known || ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_blocks == 0)
+    return ::unlinkat(dir, name, 0) == 0;
   // Held across the unlink: with it, the unlink only drops a name, and
   // the freeing waits for this descriptor's close.
   const int held = ::openat(dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (held < 0) return ::unlinkat(dir, name, 0) == 0;
-  struct stat st;
-  const bool worth = ::fstat(held, &st) == 0 && S_ISREG(st.st_mode) &&
-                     st.st_nlink == 1 && st.st_blocks > 0;
   if (::unlinkat(dir, name, 0) != 0) {
     const int error = errno;
     ::close(held);  // the name stays, and so does every block
     errno = error;
     return false;
   }
-  // Gone now: whatever name `held` had, its node can only lose blocks by
-  // a removal that has happened.
-  if (!worth || !folder.known || !TheReleaser().Take(held, folder, true)) ::close(held);
+  // Gone now: whatever node `held` has (the name may have been given to
+  // another since the look), it can lose its blocks only by a removal
+  // that has happened.
+  if (!TheReleaser().Take(held, folder, true)) ::close(held);
   return true;
 }
 

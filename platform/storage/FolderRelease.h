@@ -1,4 +1,5 @@
-// FolderRelease: closing the descriptor of an open folder.
+// FolderRelease: the last close of a removed folder or file, where the
+// kernel frees it.
 //
 // Closing the last descriptor of a folder that has been removed is where
 // the kernel frees it, and on a file system mounted with online discard
@@ -12,17 +13,18 @@
 //
 // Files are freed the same way on such a file system: unlinking the last
 // name of a file with blocks waits there for the discard of its blocks.
-// A file about to be removed is first opened (O_PATH: no data is read and
-// no FIFO or device is woken) and the name removed; only then, once the
-// removal has happened, does that descriptor go to a helper, whose close
-// is the file's last reference and so where its blocks are freed. If the
-// name stays, the descriptor is simply closed: nothing is freed early.
+// A file with blocks and one name, about to be removed, is first opened
+// (O_PATH: no data is read, no FIFO or device is woken) and the name
+// removed; only then, once the removal has happened, does that descriptor
+// go to a helper, whose close is the file's last reference and so where
+// its blocks are freed. If the name stays, the descriptor is simply
+// closed: nothing is freed early.
 //
-// A removed folder whose close is still to come stays in the kernel's
-// cache under its parent, and removing the parent then makes the kernel
-// go through what it holds there again and again until the close comes.
-// So a folder's removal first waits for the closes of the folders that
-// were inside it (WaitForReleasesIn).
+// A removed folder or file whose close is still to come stays in the
+// kernel's cache under its parent, and removing the parent then makes the
+// kernel go through what it holds there again and again until the close
+// comes. So a folder's removal first waits for the closes of what was
+// inside it (WaitForReleasesIn).
 //
 // The closes that wait hold descriptors, up to a thousand of them, and
 // the walk's depth is bounded by the open-file limit: an open that fails

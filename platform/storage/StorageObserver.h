@@ -57,4 +57,10 @@ void SetStorageObserver(StorageObserver* observer);
 // cannot be told, or it was removed.
 std::string FolderPlace(int folder);
 
+// A new descriptor (the caller's to close) of the folder holding `ref`'s
+// entry, found as the kit finds it, wherever that folder stands now; -1
+// with errno set when it cannot be opened. For a host that looks at what
+// is left once the kit's work is done, and tells its observer nothing.
+int OpenRefFolder(const entry_ref& ref);
+
 }  // namespace BPrivate

@@ -1,5 +1,9 @@
 #include "storage/TellObserver.h"
 
+#include "storage/DirectoryHandle.h"
+
+#include <fcntl.h>
+
 #include <atomic>
 #include <cerrno>
 
@@ -20,6 +24,15 @@ void TellObserver(const StorageEvent& event) {
   const int saved = errno;
   observer->Observe(event);
   errno = saved;
+}
+
+int OpenRefFolder(const entry_ref& ref) {
+  std::shared_ptr<DirectoryHandle> folder;
+  if (DirectoryHandle::OpenRefParent(ref, &folder) != B_OK) {
+    if (errno == 0) errno = ENOENT;
+    return -1;
+  }
+  return ::fcntl(folder->Fd(), F_DUPFD_CLOEXEC, 0);
 }
 
 }  // namespace BPrivate

@@ -46,7 +46,9 @@ std::vector<std::string> Framed(const std::string& title,
   return lines;
 }
 
-std::string Bar(const ViewState& bar, int cells) {
+// The bar, filled from the left; or, for a language written right to
+// left, from the right, the percentage then at its left.
+std::string Bar(const ViewState& bar, int cells, bool rightToLeft = false) {
   float fraction = bar.maxValue > 0 ? bar.value / bar.maxValue : 1.0f;
   fraction = std::clamp(fraction, 0.0f, 1.0f);
   std::string percent;
@@ -59,10 +61,44 @@ std::string Bar(const ViewState& bar, int cells) {
   const long eighths = std::lround(fraction * static_cast<float>(barCells) * 8);
   const int full = static_cast<int>(eighths / 8);
   const int part = static_cast<int>(eighths % 8);
+  if (rightToLeft) {
+    // Only a right half block fills a cell from its right edge.
+    const bool half = part >= 4;
+    std::string out = percent.substr(percent.find_first_not_of(' ') == std::string::npos
+                                         ? percent.size()
+                                         : percent.find_first_not_of(' '));
+    out.append(percent.size() - out.size(), ' ');
+    out += Repeat("\u2591", barCells - full - (half ? 1 : 0));
+    if (half) out += "\u2590";
+    return out + Repeat("\u2588", full);
+  }
   std::string out = Repeat("\u2588", full);
   out += kPartial[part];
   out += Repeat("\u2591", barCells - full - (part > 0 ? 1 : 0));
   return out + percent;
+}
+
+// The labels of one row read right to left, ending at column `end`: the
+// first (a caption) rightmost and whole, each next one to its left, the
+// last shortened to what is left of the line; empty when even the
+// labels before the last do not fit, for the caller to lay the row out
+// as it does left to right.
+std::string MirroredLabels(const std::vector<std::string>& labels, int end) {
+  std::vector<std::string> placed;
+  int used = 0;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    if (labels[i].empty()) continue;
+    const int gap = placed.empty() ? 0 : 1;
+    const bool last = i + 1 == labels.size();
+    const int room = end - used - gap;
+    if (!last && TextColumns(labels[i]) > room) return {};
+    placed.push_back(Shortened(labels[i], std::max(room, 0)));
+    used += gap + TextColumns(placed.back());
+  }
+  std::string line(static_cast<size_t>(std::max(end - used, 0)), ' ');
+  for (size_t i = placed.size(); i-- > 0;)
+    line += placed[i] + (i > 0 ? " " : "");
+  return line;
 }
 
 // The labels of one row, from column `at` of lines `inner` wide, one
@@ -134,6 +170,8 @@ std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns) {
   const auto column = [&](float px) {
     return std::clamp(static_cast<int>(std::lround(px * scale)), 0, inner);
   };
+  // A language written right to left reads the window mirrored.
+  const bool rightToLeft = RightToLeftLanguage();
 
   std::vector<const ViewState*> shown;
   for (const ViewState& view : window.views) {
@@ -162,7 +200,12 @@ std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns) {
       if (at < 0) at = column(shown[i]->frame.left);
       labels.push_back(Sanitize(shown[i]->text));
     }
-    std::vector<std::string> lines = LabelLines(labels, std::max(at, 0), inner);
+    std::vector<std::string> lines;
+    if (rightToLeft && !labels.empty()) {
+      const std::string mirrored = MirroredLabels(labels, inner - std::max(at, 0));
+      if (!mirrored.empty()) lines.push_back(mirrored);
+    }
+    if (lines.empty()) lines = LabelLines(labels, std::max(at, 0), inner);
     if (lines.empty() && end == first) lines.emplace_back();
     body.insert(body.end(), lines.begin(), lines.end());
     for (size_t i = first; i < end; ++i) {
@@ -183,13 +226,16 @@ std::vector<std::string> WindowBox(const WindowSnapshot& window, int columns) {
         line += FitShortened(words, std::max(room, 0)) + " " + trailing;
         body.push_back(line);
       }
-      body.push_back(std::string(static_cast<size_t>(left), ' ') +
-                     Bar(bar, right - left));
+      body.push_back(rightToLeft
+                         ? std::string(static_cast<size_t>(inner - right), ' ') +
+                               Bar(bar, right - left, true)
+                         : std::string(static_cast<size_t>(left), ' ') +
+                               Bar(bar, right - left));
     }
     first = end;
   }
   if (body.empty()) body.emplace_back();
-  return Framed(window.title, body, inner);
+  return Framed(window.title, body, inner, rightToLeft);
 }
 
 AlertPicture AlertBox(const AlertModel& alert, int highlighted,

@@ -8,6 +8,7 @@
 #include "ScopedEnv.h"
 #include "TempTree.h"
 #include "Wait.h"
+#include "X11Probe.h"
 #include "XvfbServer.h"
 #include "support/SafeText.h"
 #include "display/Ellipsis.h"
@@ -101,6 +102,10 @@ TEST(ViewFramesFontTest, TheCaptionStaysWholeAndOnlyTheNameIsShortened) {
   std::string error;
   auto server = XvfbServer::Start(false, &error);
   ASSERT_NE(server, nullptr) << error;
+  // The server resets when its last client leaves and refuses connections
+  // meanwhile: held open here, it never does between the children.
+  qdtest::X11Probe holder(server->Name().c_str());
+  ASSERT_TRUE(holder.IsOpen());
   TempTree tree;
   struct FontSet {
     const char* name;

@@ -3,6 +3,7 @@
 #include "support/SafeText.h"
 #include "display/Ellipsis.h"
 #include "display/x11/ViewFrames.h"
+#include "support/Translation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,10 +31,12 @@ std::string Shortened(X11Painter& painter, const std::string& text,
       [&painter](std::string_view t) { return painter.TextCuts(t); });
 }
 
+// Left in its frame, or right for a language written right to left.
 void PaintString(X11Painter& painter, const ViewState& view,
-                 const PixelRect& rect) {
-  painter.DrawText(rect.x, painter.CentredBaseline(rect),
-                   Shortened(painter, view.text, rect.width), kBlack);
+                 const PixelRect& rect, bool rightToLeft) {
+  const std::string text = Shortened(painter, view.text, rect.width);
+  const int x = rightToLeft ? rect.Right() - painter.TextWidth(text) : rect.x;
+  painter.DrawText(x, painter.CentredBaseline(rect), text, kBlack);
 }
 
 // `first` then `second`, a space between when both have text.
@@ -42,8 +45,9 @@ std::string Joined(const std::string& first, const std::string& second) {
   return first + " " + second;
 }
 
+// The bar fills from the side the reading starts on.
 void PaintStatusBar(X11Painter& painter, const ViewState& view,
-                    const PixelRect& rect) {
+                    const PixelRect& rect, bool rightToLeft) {
   std::string trailing = Joined(view.trailingText, view.trailingLabel);
   const int barHeight = painter.Px(kBarHeight);
   const int inset = painter.Px(kTextInset);
@@ -60,11 +64,15 @@ void PaintStatusBar(X11Painter& painter, const ViewState& view,
                                   ? view.label
                                   : view.label + " ";
     const int labelWidth = painter.TextWidth(label);
-    painter.DrawText(rect.x + inset, baseline,
-                     label + Shortened(painter, view.text, room - labelWidth),
-                     kBlack);
-    painter.DrawText(rect.Right() - inset - trailingWidth, baseline,
-                     trailing, kBlack);
+    const std::string leading =
+        label + Shortened(painter, view.text, room - labelWidth);
+    const int leadingX = rightToLeft
+                             ? rect.Right() - inset - painter.TextWidth(leading)
+                             : rect.x + inset;
+    const int trailingX = rightToLeft ? rect.x + inset
+                                      : rect.Right() - inset - trailingWidth;
+    painter.DrawText(leadingX, baseline, leading, kBlack);
+    painter.DrawText(trailingX, baseline, trailing, kBlack);
     barTop = line.Bottom();
   }
   PixelRect bar{rect.x, barTop, rect.width,
@@ -73,12 +81,12 @@ void PaintStatusBar(X11Painter& painter, const ViewState& view,
   painter.Bevel(bar.Inset(painter.Px(1)), kDarkShadow, kLight);
   PixelRect inside = bar.Inset(painter.Px(2));
   int filled = FilledWidth(view.value, view.maxValue, inside.width);
-  painter.FillRect({inside.x, inside.y, filled, inside.height},
-                   view.barColor);
-  painter.FillRect({inside.x, inside.y, filled, painter.Px(1)},
+  const int filledX = rightToLeft ? inside.Right() - filled : inside.x;
+  const int emptyX = rightToLeft ? inside.x : inside.x + filled;
+  painter.FillRect({filledX, inside.y, filled, inside.height}, view.barColor);
+  painter.FillRect({filledX, inside.y, filled, painter.Px(1)},
                    Lighter(view.barColor));
-  painter.FillRect({inside.x + filled, inside.y, inside.width - filled,
-                    inside.height},
+  painter.FillRect({emptyX, inside.y, inside.width - filled, inside.height},
                    kBarEmpty);
 }
 
@@ -97,9 +105,16 @@ void PaintViews(X11Painter& painter, const std::vector<ViewState>& views,
   painter.FillRect(bounds, kPanelColor);
   // clips[i]: what view i may draw on, its frame inside its parent's clip.
   std::vector<PixelRect> clips(views.size());
-  const std::vector<PixelRect> rects = LayOutViewFrames(
+  std::vector<PixelRect> rects = LayOutViewFrames(
       views, painter.Scale(),
       [&painter](std::string_view t) { return painter.TextWidth(t); });
+  // A language written right to left reads the window mirrored: its
+  // views laid out from the right edge, as GTK and Qt lay out theirs.
+  const bool rightToLeft = RightToLeftLanguage();
+  if (rightToLeft) {
+    for (PixelRect& rect : rects)
+      rect.x = bounds.x + bounds.Right() - rect.Right();
+  }
   for (size_t i = 0; i < views.size(); ++i) {
     const ViewState& view = views[i];
     const PixelRect& rect = rects[i];
@@ -113,8 +128,12 @@ void PaintViews(X11Painter& painter, const std::vector<ViewState>& views,
       painter.FillRect(rect, view.viewColor);
     switch (view.kind) {
       case ViewState::kPlain: break;
-      case ViewState::kString: PaintString(painter, view, rect); break;
-      case ViewState::kStatusBar: PaintStatusBar(painter, view, rect); break;
+      case ViewState::kString:
+        PaintString(painter, view, rect, rightToLeft);
+        break;
+      case ViewState::kStatusBar:
+        PaintStatusBar(painter, view, rect, rightToLeft);
+        break;
     }
   }
 }

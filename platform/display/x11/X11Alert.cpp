@@ -16,7 +16,12 @@ namespace {
 constexpr rgb_color kStripColor{184, 184, 184, 255};
 constexpr rgb_color kStripEdge{160, 160, 160, 255};
 constexpr rgb_color kButtonPressed{176, 176, 176, 255};
-constexpr rgb_color kFocusMark{0, 0, 229, 255};
+// The keyboard focus: a ring just inside the button's bevel. Its blue
+// has a contrast of 8:1 to the face, 6.9:1 to the window, 4.6:1 to a
+// pressed face and 3.4:1 to the bevel's shadow (WCAG asks 3:1), and it is
+// two units wide, so it scales with the DPI as the frame does.
+constexpr rgb_color kFocusRing{0, 0, 229, 255};
+constexpr int kFocusRingWidth = 2;
 
 constexpr uint32 kAlertFlags =
     B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE;
@@ -130,6 +135,14 @@ void X11Alert::Publish() {
                   XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(values.data()),
                   static_cast<int>(values.size()));
+  const std::string text = ShownText();
+  XChangeProperty(Connection(), Id(), Context().Atoms().alertText,
+                  Context().Atoms().utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+}
+
+std::string X11Alert::ShownText() const {
   // Each line made safe as the screen shows it; the newlines kept.
   std::string text;
   std::string_view rest = fAlert.text;
@@ -137,13 +150,26 @@ void X11Alert::Publish() {
        rest.remove_prefix(end + 1))
     text += Sanitize(rest.substr(0, end)) + "\n";
   text += Sanitize(rest);
-  XChangeProperty(Connection(), Id(), Context().Atoms().alertText,
-                  Context().Atoms().utf8String, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(text.data()),
-                  static_cast<int>(text.size()));
+  return text;
+}
+
+void X11Alert::Choose(int32 index) {
+  if (index < 0 || index >= static_cast<int32>(fAlert.buttons.size())) return;
+  fChoice.Choose(index);
+  Answer(fChoice.Answer());
+}
+
+void X11Alert::FocusOn(int32 index) {
+  if (index < 0 || index >= static_cast<int32>(fAlert.buttons.size())) return;
+  // AlertChoice moves the focus by keys only; as many Tabs as it takes.
+  for (size_t i = 0; i < fAlert.buttons.size() && fChoice.Focus() != index;
+       ++i)
+    fChoice.Press({AlertKey::kNext, 0});
+  Redraw();
 }
 
 void X11Alert::OnMap(const XEvent&) {
+  fUp = true;
   // Keys go to the alert at once, with or without a window manager.
   XSetInputFocus(Connection(), Id(), RevertToParent, CurrentTime);
 }
@@ -184,8 +210,7 @@ void X11Alert::OnButtonRelease(const XEvent& event) {
   int32 pressed = fPressed;
   fPressed = -1;
   if (ButtonAt(event.xbutton.x, event.xbutton.y) == pressed) {
-    fChoice.Choose(pressed);
-    Answer(fChoice.Answer());
+    Choose(pressed);
   } else {
     Redraw();
   }
@@ -233,8 +258,7 @@ void X11Alert::PaintButton(X11Painter& painter, int32 index) const {
   int baseline = painter.CentredBaseline(r);
   painter.DrawText(x, baseline, label, kBlack);
   if (index == fChoice.Focus())
-    painter.FillRect({x, baseline + painter.Px(2), width, painter.Px(1)},
-                     kFocusMark);
+    painter.StrokeRect(face.Inset(painter.Px(1)), kFocusRing, kFocusRingWidth);
 }
 
 }  // namespace BPrivate

@@ -30,6 +30,19 @@ class X11Alert : public X11Surface {
 
   bool IsAlive() const override { return !fAnswered; }
 
+  // What a screen reader reads and does (a11y/X11Accessibility.h).
+  const std::string& Title() const { return fAlert.title; }
+  // The text as shown: each line made safe, the newlines kept.
+  std::string ShownText() const;
+  const std::vector<std::string>& Labels() const { return fAlert.buttons; }
+  int32 Focus() const { return fChoice.Focus(); }
+  // Mapped, so it has the keyboard focus.
+  bool IsUp() const { return fUp; }
+  // Chooses button `index` as a click does; ignored out of range.
+  void Choose(int32 index);
+  // Moves the keyboard focus to button `index`, as Tab would.
+  void FocusOn(int32 index);
+
   void OnMap(const XEvent& event) override;
   void OnKeyPress(const XEvent& event) override;
   void OnButtonPress(const XEvent& event) override;
@@ -58,6 +71,7 @@ class X11Alert : public X11Surface {
   bool fAnswered = false;
   AlertChoice fChoice;
   int32 fPressed = -1;
+  bool fUp = false;
 };
 
 }  // namespace BPrivate

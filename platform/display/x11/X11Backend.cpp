@@ -16,6 +16,7 @@
 // failure is reported at once; from then on only the display thread uses
 // it.
 #include "display/Displays.h"
+#include "support/Translation.h"
 
 #include "display/DisplayBackend.h"
 #include "display/DisplayLoop.h"
@@ -23,6 +24,7 @@
 #include "display/x11/X11Connect.h"
 #include "display/x11/X11Context.h"
 #include "display/x11/X11Window.h"
+#include "display/x11/a11y/X11Accessibility.h"
 
 #include <array>
 #include <cstdio>
@@ -52,12 +54,13 @@ constexpr std::array<EventHandler, LASTEvent> kEventHandlers = [] {
 
 class X11Backend final : public DisplayBackend {
  public:
-  explicit X11Backend(std::unique_ptr<X11Context> context);
+  X11Backend(std::unique_ptr<X11Context> context, int wakeFd);
   ~X11Backend() override;
 
   int InputFd() const override;
   bool HasQueuedInput() const override;
   void ReadInput() override;
+  void Woken() override;
   void StartAlert(const AlertModel& alert,
                   std::promise<int32> answer) override;
   void Beep() override;
@@ -70,6 +73,9 @@ class X11Backend final : public DisplayBackend {
   void DropAnsweredAlerts();
   // True once the connection is lost; the first time, drops everything.
   bool Gone();
+  // What a screen reader is told of the alerts, and what it asked.
+  void TellAlerts();
+  void ServeAccessibility();
 
   std::unique_ptr<X11Context> fContext;
   // A model has an X window once it was first shown.
@@ -77,15 +83,19 @@ class X11Backend final : public DisplayBackend {
   std::vector<std::unique_ptr<X11Alert>> fAlerts;
   std::unordered_map<Window, X11Surface*> fSurfaces;
   bool fGone = false;
+  // Null without an accessibility bus.
+  std::unique_ptr<X11Accessibility> fAccess;
 };
 
 }  // namespace
 
-X11Backend::X11Backend(std::unique_ptr<X11Context> context)
-    : fContext(std::move(context)) {}
+X11Backend::X11Backend(std::unique_ptr<X11Context> context, int wakeFd)
+    : fContext(std::move(context)),
+      fAccess(X11Accessibility::Start(fContext->Connection(), wakeFd)) {}
 
 X11Backend::~X11Backend() {
   ServerWatch::Busy busy(fContext->Watch());
+  fAccess.reset();
   fSurfaces.clear();
   fAlerts.clear();
   fWindows.clear();
@@ -95,17 +105,16 @@ X11Backend::~X11Backend() {
 bool X11Backend::Gone() {
   if (fGone || !fContext->Lost()) return fGone;
   fGone = true;
+  // A server given up by the watch is named first: it is still there.
   if (fContext->Unanswered())
-    std::fprintf(stderr, "%s%s; going on without windows\n",
-                 ErrorPrefix().c_str(),
+    std::fprintf(stderr, "%s%s\n", ErrorPrefix().c_str(),
                  NoAnswerWithin(kServerBound).c_str());
-  else
-    std::fprintf(stderr,
-                 "%sthe X display was lost; going on without windows\n",
-                 ErrorPrefix().c_str());
+  std::fprintf(stderr, "%s%s\n", ErrorPrefix().c_str(),
+               _("the X display was lost; going on without windows"));
   std::fflush(stderr);
   // Xlib's calls do nothing on a lost connection, so this frees only our
   // side; each alert answers -1 as it goes.
+  fAccess.reset();
   fSurfaces.clear();
   fAlerts.clear();
   fWindows.clear();
@@ -131,7 +140,33 @@ void X11Backend::ReadInput() {
     Dispatch(event);
   }
   DropAnsweredAlerts();
+  TellAlerts();
   Gone();
+}
+
+void X11Backend::Woken() {
+  if (fAccess != nullptr && !Gone()) ServeAccessibility();
+}
+
+void X11Backend::TellAlerts() {
+  if (fAccess == nullptr) return;
+  for (const std::unique_ptr<X11Alert>& alert : fAlerts)
+    fAccess->Alert(alert->Id(), alert->Title(), alert->ShownText(),
+                   alert->Labels(), alert->Focus(), alert->IsUp());
+}
+
+void X11Backend::ServeAccessibility() {
+  for (const AccessibleRequest& request : fAccess->TakeRequests()) {
+    for (const std::unique_ptr<X11Alert>& alert : fAlerts) {
+      if (alert->Id() != request.id) continue;
+      if (request.kind == AccessibleRequest::kPress)
+        alert->Choose(request.button);
+      else
+        alert->FocusOn(request.button);
+    }
+  }
+  DropAnsweredAlerts();
+  TellAlerts();
 }
 
 void X11Backend::Dispatch(const XEvent& event) {
@@ -156,6 +191,7 @@ void X11Backend::StartAlert(const AlertModel& alert,
   ServerWatch::Busy busy(fContext->Watch());
   fAlerts.push_back(X11Alert::Make(*fContext, alert, std::move(answer)));
   fSurfaces[fAlerts.back()->Id()] = fAlerts.back().get();
+  TellAlerts();
 }
 
 void X11Backend::Beep() {
@@ -169,6 +205,8 @@ void X11Backend::Paint(const std::shared_ptr<WindowModel>& model,
   if (Gone()) return;
   ServerWatch::Busy busy(fContext->Watch());
   std::unique_ptr<X11Window>& window = fWindows[model.get()];
+  if (fAccess != nullptr && window != nullptr)
+    fAccess->Window(window->Id(), state);
   if (state.closed) {
     if (window != nullptr) fSurfaces.erase(window->Id());
     fWindows.erase(model.get());
@@ -182,6 +220,7 @@ void X11Backend::Paint(const std::shared_ptr<WindowModel>& model,
     }
     window = std::make_unique<X11Window>(*fContext, model, state);
     fSurfaces[window->Id()] = window.get();
+    if (fAccess != nullptr) fAccess->Window(window->Id(), state);
     return;
   }
   window->Apply(state);
@@ -203,6 +242,7 @@ void X11Backend::DropAnsweredAlerts() {
       continue;
     }
     fSurfaces.erase((*it)->Id());
+    if (fAccess != nullptr) fAccess->Gone((*it)->Id());
     it = fAlerts.erase(it);
   }
 }
@@ -213,7 +253,9 @@ extern "C" Display* be_open_x11_display(std::string* error, bool* fault) {
   if (loop == nullptr) return nullptr;
   std::unique_ptr<X11Context> context = X11Context::Open(error, fault);
   if (context == nullptr) return nullptr;
-  if (!loop->Start(std::make_unique<X11Backend>(std::move(context)), error))
+  const int wakeFd = loop->WakeFd();
+  if (!loop->Start(std::make_unique<X11Backend>(std::move(context), wakeFd),
+                   error))
     return nullptr;
   return loop.release();
 }

@@ -1,4 +1,5 @@
 #include "display/x11/X11Connect.h"
+#include "support/Translation.h"
 
 #include "kernel/FatalSignals.h"
 #include "support/SafeText.h"
@@ -46,8 +47,11 @@ std::string ServerName() {
 }  // namespace
 
 std::string NoAnswerWithin(std::chrono::seconds bound) {
-  return "the X server " + ServerName() + " did not answer within " +
-         std::to_string(bound.count()) + " seconds";
+  const long seconds = static_cast<long>(bound.count());
+  return Formatted(ngettext("the X server %s did not answer within %ld second",
+                            "the X server %s did not answer within %ld seconds",
+                            static_cast<unsigned long>(seconds)),
+                   ServerName(), seconds);
 }
 
 ::Display* ConnectWithin(std::chrono::seconds bound, std::string* error,
@@ -58,11 +62,11 @@ std::string NoAnswerWithin(std::chrono::seconds bound) {
     attempt = std::make_shared<Attempt>();
     std::thread(Connect, attempt).detach();
   } catch (const std::system_error& failure) {
-    *error = "cannot start a thread to connect to the X server: " +
-             failure.code().message();
+    *error = Formatted(_("cannot start a thread to connect to the X server: %s"),
+                       failure.code().message());
     return nullptr;
   } catch (const std::bad_alloc&) {
-    *error = "cannot connect to the X server: out of memory";
+    *error = _("cannot connect to the X server: out of memory");
     return nullptr;
   }
   std::unique_lock<std::mutex> hold(attempt->lock);
@@ -73,7 +77,7 @@ std::string NoAnswerWithin(std::chrono::seconds bound) {
   }
   if (attempt->display == nullptr) {
     *fault = false;
-    *error = "cannot connect to the X server " + ServerName();
+    *error = Formatted(_("cannot connect to the X server %s"), ServerName());
   }
   return attempt->display;
 }

@@ -1,4 +1,5 @@
 #include "display/x11/X11Fonts.h"
+#include "support/Translation.h"
 
 #include "display/CharacterWidth.h"
 #include "support/SafeText.h"
@@ -52,7 +53,7 @@ std::unique_ptr<X11Fonts> X11Fonts::Open(::Display* display, int screen,
     if (matched != nullptr) FcPatternDestroy(matched);
     FcPatternDestroy(pattern);
   }
-  *error = "no font can be opened through fontconfig";
+  *error = _("no font can be opened through fontconfig");
   return nullptr;
 }
 
