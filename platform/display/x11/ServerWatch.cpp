@@ -3,8 +3,14 @@
 #include "kernel/FatalSignals.h"
 
 #include <linux/sockios.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <new>
 #include <system_error>
@@ -27,7 +33,14 @@ long long Now() {
 
 std::unique_ptr<ServerWatch> ServerWatch::Start(
     int socket, std::chrono::milliseconds bound, std::string* error) try {
-  std::unique_ptr<ServerWatch> watch(new ServerWatch(socket, bound));
+  UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
+  if (!stop.IsValid()) {
+    *error = std::string("cannot start the X server's watch: ") +
+             std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<ServerWatch> watch(
+      new ServerWatch(socket, bound, std::move(stop)));
   watch->fThread = std::thread([raw = watch.get()] { raw->Run(); });
   return watch;
 } catch (const std::system_error& failure) {
@@ -38,15 +51,15 @@ std::unique_ptr<ServerWatch> ServerWatch::Start(
   return nullptr;
 }
 
-ServerWatch::ServerWatch(int socket, std::chrono::milliseconds bound)
-    : fSocket(socket), fBound(bound) {}
+ServerWatch::ServerWatch(int socket, std::chrono::milliseconds bound,
+                         UniqueFd stop)
+    : fSocket(socket), fBound(bound), fStop(std::move(stop)) {}
 
 ServerWatch::~ServerWatch() {
-  {
-    std::lock_guard<std::mutex> hold(fLock);
-    fStopping = true;
+  const uint64_t one = 1;
+  if (::write(fStop.Get(), &one, sizeof one) < 0) {
+    // An eventfd counter cannot overflow from one write.
   }
-  fWake.notify_one();
   if (fThread.joinable()) fThread.join();
 }
 
@@ -73,10 +86,11 @@ void ServerWatch::Run() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(fBound).count();
   long long movedAt = 0;  // when the queues last changed
   long queued = -1;
-  std::unique_lock<std::mutex> hold(fLock);
-  while (!fStopping) {
-    fWake.wait_for(hold, kLook);
-    if (fStopping || !fBusy.load()) {
+  while (true) {
+    pollfd stop{fStop.Get(), POLLIN, 0};
+    const int ready = ::poll(&stop, 1, static_cast<int>(kLook.count()));
+    if (ready > 0) return;
+    if (!fBusy.load()) {
       queued = -1;
       continue;
     }

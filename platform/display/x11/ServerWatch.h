@@ -16,11 +16,11 @@
 // thread touches only the socket.
 #pragma once
 
+#include "support/UniqueFd.h"
+
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -53,7 +53,7 @@ class ServerWatch {
   };
 
  private:
-  ServerWatch(int socket, std::chrono::milliseconds bound);
+  ServerWatch(int socket, std::chrono::milliseconds bound, UniqueFd stop);
   void Run();
   long Queued() const;  // bytes in the socket's two queues
 
@@ -63,9 +63,10 @@ class ServerWatch {
   std::atomic<bool> fBusy{false};
   std::atomic<long long> fBusySince{0};  // steady clock, in nanoseconds
   std::atomic<bool> fTripped{false};
-  std::mutex fLock;
-  std::condition_variable fWake;
-  bool fStopping = false;
+  // Readable once the watch is to end. The thread sleeps in poll on it,
+  // not on a lock: tools that find a program's threads by the call they
+  // wait in take a sleeping lock for work held.
+  const UniqueFd fStop;
   std::thread fThread;
 };
 
