@@ -4,6 +4,7 @@
 #include "RunRecord.h"
 
 #include "Immutable.h"
+#include "KitEntries.h"
 #include "TempTree.h"
 
 #include <Directory.h>
@@ -26,22 +27,8 @@ namespace {
 using qdtest::Immutable;
 using qdtest::TempTree;
 
-BEntry EntryFor(const std::string& path) {
-  entry_ref ref;
-  BEntry entry;
-  if (get_ref_for_path(path.c_str(), &ref) == B_OK) entry.SetTo(&ref);
-  return entry;
-}
-
-// Removes `entry` and everything beneath it, contents first.
-void RemoveTree(BEntry* entry) {
-  if (entry->IsDirectory()) {
-    BDirectory dir(entry);
-    BEntry child;
-    while (dir.GetNextEntry(&child) == B_OK) RemoveTree(&child);
-  }
-  entry->Remove();
-}
+using qdtest::EntryFor;
+using qdtest::RemoveTree;
 
 class RunRecordTest : public ::testing::Test {
  protected:

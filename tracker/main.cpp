@@ -12,6 +12,7 @@
 #include "RunRecord.h"
 #include "Selection.h"
 #include "display/DisplayObserver.h"
+#include "display/DisplayProbe.h"
 #include "support/SafeText.h"
 #include "support/Translation.h"
 
@@ -98,7 +99,7 @@ void KeepStatusOnSignals(int status) {
 // the terminal back.
 void Tell(std::vector<std::string> lines, const std::string& text,
           bool refused, int status) {
-  if (BPrivate::CurrentDisplayKind() != BPrivate::DisplayKind::kX11) {
+  if (BPrivate::ProbeDisplayKind() != BPrivate::DisplayKind::kX11) {
     gLastWords.insert(gLastWords.end(), lines.begin(), lines.end());
     return;
   }
@@ -220,7 +221,7 @@ int main(int argc, char** argv) {
   // unseen (nor its settings file made). One line says so, after the
   // display's own one when a named display could not be opened.
   if (!line.tool.empty() &&
-      BPrivate::CurrentDisplayKind() == BPrivate::DisplayKind::kNone) {
+      BPrivate::ProbeDisplayKind() == BPrivate::DisplayKind::kNone) {
     Say(_("nobody could answer the question (no display to ask on); nothing "
           "was removed"));
     return 1;

@@ -10,6 +10,8 @@
 #include "support/SafeText.h"
 #include "display/Displays.h"
 #include "display/DisplayObserver.h"
+#include "display/AlertTextFilter.h"
+#include "display/DisplayProbe.h"
 #include "support/Timeline.h"
 #include "support/Translation.h"
 
@@ -216,7 +218,7 @@ bool TerminalThere() {
   return there;
 }
 
-DisplayKind CurrentDisplayKind() {
+DisplayKind ProbeDisplayKind() {
   Holder& holder = TheHolder();
   std::lock_guard<std::mutex> hold(holder.lock);
   if (holder.owned != nullptr) return holder.kind;
