@@ -101,10 +101,11 @@ void ServerWatch::Run() {
     }
     const long long since = std::max(fBusySince.load(), movedAt);
     if (Now() - since < bound) continue;
+    // Told first: the display thread may meet the shut socket at once.
+    fTripped.store(true);
     // Reads and writes on the socket fail from now on; Xlib takes that as
     // the connection's end.
     ::shutdown(fSocket, SHUT_RDWR);
-    fTripped.store(true);
     return;
   }
 }
