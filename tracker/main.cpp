@@ -13,6 +13,7 @@
 #include "Selection.h"
 #include "display/DisplayObserver.h"
 #include "display/DisplayProbe.h"
+#include "support/ProgramName.h"
 #include "support/SafeText.h"
 #include "support/Translation.h"
 
@@ -168,11 +169,9 @@ int main(int argc, char** argv) {
   bool parsed = ParseCommandLine(argc, argv, &line, &error);
   gProgram = line.program;
   // The layer names its own lines (a display's error, an alert written
-  // on standard error) after the program as the C library knows it: in
-  // tool mode, every line of the run then starts with the tool's name.
-  // Kept to the very end: a display may still write after main's objects
-  // are gone.
-  program_invocation_short_name = strdup(gProgram.c_str());
+  // on standard error) and its windows after the program: in tool mode,
+  // every line of the run then starts with the tool's name.
+  BPrivate::SetProgramName(gProgram);
   // Standard error may be a pipe whose reader has gone: there is then
   // nobody to tell, and the removal goes on.
   std::signal(SIGPIPE, SIG_IGN);

@@ -7,6 +7,7 @@
 // display answers any late caller.
 #include "interface/Display.h"
 
+#include "support/ProgramName.h"
 #include "support/SafeText.h"
 #include "display/Displays.h"
 #include "display/DisplayObserver.h"
@@ -163,8 +164,7 @@ Holder& TheHolder() {
 }  // namespace
 
 std::string ErrorPrefix() {
-  const char* name = program_invocation_short_name;
-  return Printable(name != nullptr && *name != '\0' ? name : "be") + ": ";
+  return Printable(ProgramName()) + ": ";
 }
 
 Display& TheDisplay() {
