@@ -137,8 +137,11 @@ void TerminalBackend::ReadInput() {
       fScreen.Bell();
     return;
   }
+  AlertKey key = press.key;
+  if (press.sideways && fAsking->alert.model.rightToLeft)
+    key.kind = key.kind == AlertKey::kNext ? AlertKey::kPrevious : AlertKey::kNext;
   const int32 focus = fAsking->choice.Focus();
-  if (fAsking->choice.Press(press.key)) {
+  if (fAsking->choice.Press(key)) {
     Finish(fAsking->choice.Answer());
   } else if (fAsking->choice.Focus() != focus) {
     ShowAlert();
