@@ -32,10 +32,13 @@ using qdtest::RemoveTree;
 
 class RunRecordTest : public ::testing::Test {
  protected:
-  void SetUp() override { record.Install(); }
+  void SetUp() override {
+    fStorage = BPrivate::SetStorageObserver(&record);
+    fDisplay = BPrivate::SetDisplayObserver(&record);
+  }
   void TearDown() override {
-    BPrivate::SetStorageObserver(nullptr);
-    BPrivate::SetDisplayObserver(nullptr);
+    BPrivate::SetStorageObserver(fStorage);
+    BPrivate::SetDisplayObserver(fDisplay);
   }
 
   // Removes `relative` as the add-on does; gives how many removals were
@@ -54,6 +57,10 @@ class RunRecordTest : public ::testing::Test {
 
   RunRecord record;
   TempTree tmp;
+
+ private:
+  BPrivate::StorageObserver* fStorage = nullptr;
+  BPrivate::DisplayObserver* fDisplay = nullptr;
 };
 
 TEST_F(RunRecordTest, ImmutableFileDeepInsideIsTheReasonAllTheWayUp) {

@@ -11,8 +11,9 @@ namespace BPrivate {
 // title and text, each on its own, pass through it before any display
 // sees them, and what it returns is shown in their place; the buttons
 // are left alone. Called on the thread that runs the alert; a filter
-// installed while an alert runs applies from the next one.
+// installed while an alert runs applies from the next one. Returns the
+// one it replaces, as every hook of the layer does.
 using AlertTextFilter = std::function<std::string(const std::string&)>;
-void SetAlertTextFilter(AlertTextFilter filter);
+AlertTextFilter SetAlertTextFilter(AlertTextFilter filter);
 
 }  // namespace BPrivate

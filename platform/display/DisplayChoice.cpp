@@ -197,13 +197,14 @@ int32 RunAlertOnTheDisplay(const AlertModel& alert) {
   return answer;
 }
 
-void SetDisplayObserver(DisplayObserver* observer) {
-  gObserver.store(observer, std::memory_order_release);
+DisplayObserver* SetDisplayObserver(DisplayObserver* observer) {
+  return gObserver.exchange(observer, std::memory_order_acq_rel);
 }
 
-void SetAlertTextFilter(AlertTextFilter filter) {
+AlertTextFilter SetAlertTextFilter(AlertTextFilter filter) {
   std::lock_guard<std::mutex> hold(TheFilter().lock);
-  TheFilter().filter = std::move(filter);
+  std::swap(TheFilter().filter, filter);
+  return filter;
 }
 
 // Whether the terminal display would open here: a controlling terminal

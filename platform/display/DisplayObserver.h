@@ -25,8 +25,9 @@ class DisplayObserver {
   ~DisplayObserver() = default;
 };
 
-// Installs `observer` (null: none) for the whole process. It must stay
-// alive as long as any alert may be run.
-void SetDisplayObserver(DisplayObserver* observer);
+// Installs `observer` (null: none) for the whole process and returns the
+// one it replaces, as every hook of the layer does. It must stay alive as
+// long as any alert may be run.
+DisplayObserver* SetDisplayObserver(DisplayObserver* observer);
 
 }  // namespace BPrivate
