@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -158,6 +159,30 @@ TEST_F(AboutTerminalTest, MissingBrowserStillEndsWithZero) {
       EXPECT_TRUE(Calls().empty());
     }
   }
+}
+
+// A terminal too small for the about box loses none of its lines: it
+// says so and waits, and a resize shows the box whole, answered as ever.
+TEST_F(AboutTerminalTest, ATerminalTooSmallWaitsForAResizeAndLosesNoLine) {
+  PtySession session(30, 10);
+  ASSERT_TRUE(session.Start({QD_ADDON_FILE},
+                            {"BE_DISPLAY=terminal", "TERM=xterm",
+                             "XDG_CONFIG_HOME=" + tree.Path("config"),
+                             "BROWSER=" + tree.Path("browser")}));
+  ASSERT_TRUE(session.WaitFor("Terminal too small")) << session.Text();
+  EXPECT_EQ(session.Text().find("Godspeed"), std::string::npos);
+  winsize large{};
+  large.ws_col = 80;
+  large.ws_row = 24;
+  ASSERT_EQ(::ioctl(session.Master(), TIOCSWINSZ, &large), 0);
+  for (const char* line :
+       {"a \"shift-delete\" surrogate Tracker add-on.",
+        "Like it? Press Register to order your copy.",
+        "Homepage: www.kelvora.example/", "Godspeed"})
+    ASSERT_TRUE(session.WaitFor(line)) << line << "\n" << session.Text();
+  session.Send("g");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_TRUE(Calls().empty());
 }
 
 }  // namespace

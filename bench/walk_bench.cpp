@@ -8,6 +8,8 @@
 #include <Looper.h>
 #include <Message.h>
 
+#include "KitEntries.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -110,17 +112,14 @@ void Post(BLooper* looper, const char* name) {
 
 // The kit's walk, as the add-on counts and removes (without removing).
 void KitWalk(BEntry* entry, long* count, BLooper* looper) {
-  if (looper) {
+  auto met = [looper](BEntry& e) {
+    if (!looper) return;
     char name[B_FILE_NAME_LENGTH];
-    entry->GetName(name);
+    e.GetName(name);
     Post(looper, name);
-  }
-  if (entry->IsDirectory()) {
-    BDirectory dir(entry);
-    BEntry child;
-    while (dir.GetNextEntry(&child) == B_OK) KitWalk(&child, count, looper);
-  }
-  ++*count;
+  };
+  auto done = [count](BEntry&) { ++*count; };
+  qdtest::WalkTree(entry, met, done);
 }
 
 // Peer: opendir by path, d_type for the kind, a path string per level.

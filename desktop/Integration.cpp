@@ -1,4 +1,5 @@
 #include "Integration.h"
+#include "support/Translation.h"
 
 #include "NautilusScript.h"
 #include "ThunarActions.h"
@@ -28,8 +29,8 @@ bool IntegrationPlaces::ForUser(IntegrationPlaces* places, std::string* error) {
   std::string data = XdgFolder("XDG_DATA_HOME", ".local/share");
   std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
   if (data.empty() || config.empty()) {
-    *error = "neither XDG_DATA_HOME and XDG_CONFIG_HOME nor HOME is set to "
-             "an absolute folder";
+    *error = _("neither XDG_DATA_HOME and XDG_CONFIG_HOME nor HOME is set to "
+               "an absolute folder");
     return false;
   }
   places->nautilusScripts = data + "/nautilus/scripts";
@@ -75,8 +76,10 @@ bool FindToolCommand(const std::string& name, std::string* command,
       return true;
     }
   }
-  *error = "no " + name + " beside this program or on PATH to run from the "
-           "file managers; install it, or put it on PATH";
+  *error = BPrivate::Formatted(
+      _("no %s beside this program or on PATH to run from the file managers; "
+        "install it, or put it on PATH"),
+      name);
   return false;
 }
 

@@ -1,4 +1,5 @@
 #include "NautilusScript.h"
+#include "support/Translation.h"
 
 #include "ShellQuote.h"
 #include "UserFile.h"
@@ -25,18 +26,22 @@ IntegrationStep IntegrateNautilus(const std::string& folder,
   std::string old, error;
   bool present = script.Exists();
   if (present && !script.Read(&old, &error))
-    return {false, error + "; left as it is"};
+    return {false, BPrivate::Formatted(_("%s; left as it is"), error)};
   bool ours = present && old.find(kMarker) != std::string::npos;
   if (present && !ours)
-    return {false, script.path + ": not one of ours; left as it is"};
+    return {false, BPrivate::Formatted(_("%s: not one of ours; left as it is"),
+                                       script.path)};
 
   if (remove) {
-    if (!present) return {true, script.path + ": not there"};
+    if (!present)
+      return {true, BPrivate::Formatted(_("%s: not there"), script.path)};
     if (!script.Remove(&error)) return {false, error};
-    return {true, script.path + ": removed"};
+    return {true, BPrivate::Formatted(_("%s: removed"), script.path)};
   }
   std::string text = ScriptText(command);
-  if (present && old == text) return {true, script.path + ": already there"};
+  if (present && old == text)
+    return {true, BPrivate::Formatted(_("%s: already there"), script.path)};
   if (!script.Replace(text, 0755, &error)) return {false, error};
-  return {true, script.path + (present ? ": updated" : ": added")};
+  return {true, BPrivate::Formatted(present ? _("%s: updated") : _("%s: added"),
+                                    script.path)};
 }

@@ -3,6 +3,7 @@
 #include "ShellQuote.h"
 #include "UserFile.h"
 #include "XmlOutline.h"
+#include "support/Translation.h"
 
 
 const char kThunarUniqueId[] = "quelldrop-remove-now";
@@ -82,7 +83,8 @@ bool EditThunarActions(const std::string& current, const std::string& command,
   XmlElement root;
   if (!ParseXml(current, &root, error)) return false;
   if (root.name != "actions") {
-    *error = "the root element is <" + root.name + ">, not <actions>";
+    *error = BPrivate::Formatted(_("the root element is <%s>, not <actions>"),
+                                 root.name);
     return false;
   }
   const XmlElement* first = nullptr;
@@ -132,19 +134,21 @@ IntegrationStep IntegrateThunar(const std::string& actionsFile,
   std::string current, error;
   bool present = file.Exists();
   if (present && !file.Read(&current, &error))
-    return {false, error + "; left as it is"};
+    return {false, BPrivate::Formatted(_("%s; left as it is"), error)};
   // The document edited: the user's own, or for a new one the system's
   // default actions that Thunar shows until there is one. A default that
   // cannot be read is never replaced by less than it holds: no new file.
   std::string source = file.path;
   if (!present) {
-    if (remove) return {true, file.path + ": no action of ours"};
+    if (remove)
+      return {true, BPrivate::Formatted(_("%s: no action of ours"), file.path)};
     current = kEmptyList;
     for (const std::string& path : defaults) {
       UserFile system{path};
       if (!system.Exists()) continue;
       if (!system.Read(&current, &error))
-        return {false, error + "; " + file.path + " was not made"};
+        return {false,
+                BPrivate::Formatted(_("%s; %s was not made"), error, file.path)};
       source = path;
       break;
     }
@@ -152,11 +156,20 @@ IntegrationStep IntegrateThunar(const std::string& actionsFile,
   std::string edited;
   bool changed = false;
   if (!EditThunarActions(current, command, remove, &edited, &changed, &error))
-    return {false, source + ": cannot be read as Thunar's actions (" + error + "); " +
-                       (source == file.path ? "left as it is"
-                                            : file.path + " was not made")};
+    return {false,
+            source == file.path
+                ? BPrivate::Formatted(_("%s: cannot be read as Thunar's actions "
+                                        "(%s); left as it is"),
+                                      source, error)
+                : BPrivate::Formatted(_("%s: cannot be read as Thunar's actions "
+                                        "(%s); %s was not made"),
+                                      source, error, file.path)};
   if (!changed)
-    return {true, file.path + (remove ? ": no action of ours" : ": already there")};
+    return {true, BPrivate::Formatted(remove ? _("%s: no action of ours")
+                                             : _("%s: already there"),
+                                      file.path)};
   if (!file.Replace(edited, 0644, &error)) return {false, error};
-  return {true, file.path + (remove ? ": action removed" : ": action added")};
+  return {true, BPrivate::Formatted(remove ? _("%s: action removed")
+                                           : _("%s: action added"),
+                                    file.path)};
 }

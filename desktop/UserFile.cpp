@@ -1,4 +1,5 @@
 #include "UserFile.h"
+#include "support/Translation.h"
 
 #include "support/ErrnoStatus.h"
 #include "support/FileReplacement.h"
@@ -18,7 +19,10 @@ namespace {
 
 using BPrivate::UniqueFd;
 
-std::string Why(const std::string& what) { return what + ": " + std::strerror(errno); }
+// `format` (a path, then the reason) filled with `path` and errno's words.
+std::string Why(const char* format, const std::string& path) {
+  return BPrivate::Formatted(format, path, std::strerror(errno));
+}
 
 // Why the kernel refuses to let `path` be changed, as a person would say
 // it; empty when it would not (the refusal was the replacement's own).
@@ -27,11 +31,13 @@ std::string Why(const std::string& what) { return what + ": " + std::strerror(er
 std::string KernelRefusal(const std::string& path) {
   const std::string folder = path.substr(0, path.rfind('/'));
   if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0 && errno == EPERM)
-    return "the folder " + folder + " may not be changed (it is immutable): " +
-           std::strerror(EPERM);
+    return BPrivate::Formatted(
+        _("the folder %s may not be changed (it is immutable): %s"), folder,
+        std::strerror(EPERM));
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
       errno == EPERM)
-    return "the file may not be changed (it is immutable): " + std::string(std::strerror(EPERM));
+    return BPrivate::Formatted(_("the file may not be changed (it is immutable): %s"),
+                               std::strerror(EPERM));
   return {};
 }
 
@@ -41,12 +47,12 @@ std::string KernelRefusal(const std::string& path) {
 std::string Reason(const std::string& path, status_t status) {
   if (status == B_NOT_ALLOWED) {
     if (std::string kernel = KernelRefusal(path); !kernel.empty()) return kernel;
-    return "refused: a link or folder that someone else could change, a "
-           "file with other hard links, or one that may not be changed";
+    return _("refused: a link or folder that someone else could change, a "
+             "file with other hard links, or one that may not be changed");
   }
-  if (status == B_BAD_VALUE) return "not a regular file";
+  if (status == B_BAD_VALUE) return _("not a regular file");
   const int error = BPrivate::errno_for_status(status);
-  return error != 0 ? std::strerror(error) : "unknown error";
+  return error != 0 ? std::strerror(error) : _("unknown error");
 }
 
 // Makes every missing folder of `folder` (an absolute path), each with
@@ -59,16 +65,16 @@ bool MakeFolders(const std::string& folder, std::string* error) {
     start = slash + 1;
     if (name.empty()) continue;
     if (mkdirat(at.Get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
-      *error = Why("cannot make " + folder.substr(0, slash));
+      *error = Why(_("cannot make %s: %s"), folder.substr(0, slash));
       return false;
     }
     at.Reset(openat(at.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!at.IsValid()) {
-      *error = Why("cannot open " + folder.substr(0, slash));
+      *error = Why(_("cannot open %s: %s"), folder.substr(0, slash));
       return false;
     }
   }
-  if (!at.IsValid()) *error = Why("cannot open /");
+  if (!at.IsValid()) *error = Why(_("cannot open %s: %s"), "/");
   return at.IsValid();
 }
 
@@ -83,12 +89,12 @@ bool UserFile::Read(std::string* content, std::string* error) const {
   content->clear();
   UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.IsValid()) {
-    *error = Why("cannot read " + path);
+    *error = Why(_("cannot read %s: %s"), path);
     return false;
   }
   struct stat st;
   if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = path + ": not a regular file";
+    *error = BPrivate::Formatted(_("%s: not a regular file"), path);
     return false;
   }
   char buffer[8192];
@@ -96,7 +102,7 @@ bool UserFile::Read(std::string* content, std::string* error) const {
     ssize_t n = read(fd.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      *error = Why("cannot read " + path);
+      *error = Why(_("cannot read %s: %s"), path);
       return false;
     }
     if (n == 0) return true;
@@ -114,12 +120,12 @@ bool UserFile::Replace(const std::string& content, mode_t newMode,
     status = BPrivate::status_for_last_errno();
   if (status == B_OK) status = replacement->Commit();
   if (status == B_OK) return true;
-  *error = "cannot write " + path + ": " + Reason(path, status);
+  *error = BPrivate::Formatted(_("cannot write %s: %s"), path, Reason(path, status));
   return false;
 }
 
 bool UserFile::Remove(std::string* error) const {
   if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-  *error = Why("cannot remove " + path);
+  *error = Why(_("cannot remove %s: %s"), path);
   return false;
 }

@@ -102,6 +102,9 @@ bool PtySession::Start(const std::vector<std::string>& argv,
   if (!Open()) return false;
   if (fPid == 0) {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    // Only the terminal: a descriptor the test runner leaves open would
+    // make a program's count of open files depend on who started it.
+    close_range(3, ~0U, 0);
     execve(exec.args[0], exec.args.data(), exec.envp.data());
     _exit(127);
   }

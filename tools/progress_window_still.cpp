@@ -8,7 +8,9 @@
 #include <AppDefs.h>
 #include <Message.h>
 #include <OS.h>
+#include <StopSignals.h>
 
+#include <csignal>
 #include <unistd.h>
 
 #include "support/Translation.h"
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
   // In the language the environment names, as a run of the host shows it.
   BPrivate::SetUpTranslations();
   const char* name = argc > 1 ? argv[1] : "notes.txt";
+  // Stoppable as a real run is, so the window looks as it does then (the
+  // terminal says under it that Escape stops); nothing runs to stop.
+  stop_storage_on_signals({SIGINT});
   progressWin* window = new progressWin();
   window->Show();
 

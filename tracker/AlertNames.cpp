@@ -2,7 +2,7 @@
 
 #include "AddOnTexts.h"
 #include "Selection.h"
-#include "display/DisplayObserver.h"
+#include "display/AlertTextFilter.h"
 #include "support/SafeText.h"
 
 #include <algorithm>

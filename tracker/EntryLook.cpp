@@ -81,7 +81,7 @@ void CountBeneath(int dir, EntryLook::Count* count) {
 
 EntryLook::Seen DiskLook::Look(const entry_ref& ref) const {
   Seen seen = LookAt(ref);
-  if (seen.place == Place::kGone && ref.pinned_node_is_named())
+  if (seen.place == Place::kGone && ref.pinned_node_was_moved())
     seen.place = Place::kMoved;
   return seen;
 }

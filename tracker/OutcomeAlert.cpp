@@ -1,7 +1,7 @@
 // Every word a person reads in the host's own windows is in this file.
 #include "OutcomeAlert.h"
 
-#include "display/DisplayObserver.h"
+#include "display/DisplayProbe.h"
 #include "support/SafeText.h"
 #include "support/Translation.h"
 
@@ -201,7 +201,7 @@ std::string RefusalText(const std::vector<Refusal>& refusals) {
 }
 
 void ShowOnX11(const std::string& text, bool refused) {
-  if (BPrivate::CurrentDisplayKind() != BPrivate::DisplayKind::kX11) return;
+  if (BPrivate::ProbeDisplayKind() != BPrivate::DisplayKind::kX11) return;
   (new BAlert("Quelldrop", text.c_str(), _("OK"), nullptr, nullptr,
               B_WIDTH_AS_USUAL, refused ? B_WARNING_ALERT : B_STOP_ALERT))
       ->Go();

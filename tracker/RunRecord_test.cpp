@@ -4,6 +4,7 @@
 #include "RunRecord.h"
 
 #include "Immutable.h"
+#include "KitEntries.h"
 #include "TempTree.h"
 
 #include <Directory.h>
@@ -26,29 +27,18 @@ namespace {
 using qdtest::Immutable;
 using qdtest::TempTree;
 
-BEntry EntryFor(const std::string& path) {
-  entry_ref ref;
-  BEntry entry;
-  if (get_ref_for_path(path.c_str(), &ref) == B_OK) entry.SetTo(&ref);
-  return entry;
-}
-
-// Removes `entry` and everything beneath it, contents first.
-void RemoveTree(BEntry* entry) {
-  if (entry->IsDirectory()) {
-    BDirectory dir(entry);
-    BEntry child;
-    while (dir.GetNextEntry(&child) == B_OK) RemoveTree(&child);
-  }
-  entry->Remove();
-}
+using qdtest::EntryFor;
+using qdtest::RemoveTree;
 
 class RunRecordTest : public ::testing::Test {
  protected:
-  void SetUp() override { record.Install(); }
+  void SetUp() override {
+    fStorage = BPrivate::SetStorageObserver(&record);
+    fDisplay = BPrivate::SetDisplayObserver(&record);
+  }
   void TearDown() override {
-    BPrivate::SetStorageObserver(nullptr);
-    BPrivate::SetDisplayObserver(nullptr);
+    BPrivate::SetStorageObserver(fStorage);
+    BPrivate::SetDisplayObserver(fDisplay);
   }
 
   // Removes `relative` as the add-on does; gives how many removals were
@@ -67,6 +57,10 @@ class RunRecordTest : public ::testing::Test {
 
   RunRecord record;
   TempTree tmp;
+
+ private:
+  BPrivate::StorageObserver* fStorage = nullptr;
+  BPrivate::DisplayObserver* fDisplay = nullptr;
 };
 
 TEST_F(RunRecordTest, ImmutableFileDeepInsideIsTheReasonAllTheWayUp) {

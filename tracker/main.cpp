@@ -12,6 +12,8 @@
 #include "RunRecord.h"
 #include "Selection.h"
 #include "display/DisplayObserver.h"
+#include "display/DisplayProbe.h"
+#include "support/ProgramName.h"
 #include "support/SafeText.h"
 #include "support/Translation.h"
 
@@ -98,7 +100,7 @@ void KeepStatusOnSignals(int status) {
 // the terminal back.
 void Tell(std::vector<std::string> lines, const std::string& text,
           bool refused, int status) {
-  if (BPrivate::CurrentDisplayKind() != BPrivate::DisplayKind::kX11) {
+  if (BPrivate::ProbeDisplayKind() != BPrivate::DisplayKind::kX11) {
     gLastWords.insert(gLastWords.end(), lines.begin(), lines.end());
     return;
   }
@@ -167,11 +169,9 @@ int main(int argc, char** argv) {
   bool parsed = ParseCommandLine(argc, argv, &line, &error);
   gProgram = line.program;
   // The layer names its own lines (a display's error, an alert written
-  // on standard error) after the program as the C library knows it: in
-  // tool mode, every line of the run then starts with the tool's name.
-  // Kept to the very end: a display may still write after main's objects
-  // are gone.
-  program_invocation_short_name = strdup(gProgram.c_str());
+  // on standard error) and its windows after the program: in tool mode,
+  // every line of the run then starts with the tool's name.
+  BPrivate::SetProgramName(gProgram);
   // Standard error may be a pipe whose reader has gone: there is then
   // nobody to tell, and the removal goes on.
   std::signal(SIGPIPE, SIG_IGN);
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
   // unseen (nor its settings file made). One line says so, after the
   // display's own one when a named display could not be opened.
   if (!line.tool.empty() &&
-      BPrivate::CurrentDisplayKind() == BPrivate::DisplayKind::kNone) {
+      BPrivate::ProbeDisplayKind() == BPrivate::DisplayKind::kNone) {
     Say(_("nobody could answer the question (no display to ask on); nothing "
           "was removed"));
     return 1;

@@ -1,11 +1,13 @@
 // ./quelldrop end to end on the terminal display, in a real pseudo-
 // terminal: the alerts are answered by typing, as a person would.
 #include "PtySession.h"
+#include "RemovalWatch.h"
 #include "ScreenModel.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -103,6 +105,38 @@ TEST_F(QuelldropTerminalTest, ConfirmationAnsweredByEachKind) {
     EXPECT_EQ(tree.Exists("x"), !c.removed);
     EXPECT_EQ(tree.Exists("y"), !c.removed);
   }
+}
+
+// Escape while the progress box shows stops the removal as a first
+// Ctrl-C does: nothing more goes, what stayed is named, the status is
+// 130; the line under the box said so. (During the question, Escape
+// only cancels: ConfirmationAnsweredByEachKind.)
+TEST_F(QuelldropTerminalTest, EscapeDuringTheRemovalStopsItAsCtrlCDoes) {
+  tree.File("config/Kelvora.Quelldrop");  // not the first run
+  tree.Wide("big", 100, 1000);
+  PtySession session;
+  Start(session, {"big"});
+  ASSERT_TRUE(session.WaitFor("Are you sure you want to remove big?"))
+      << session.Text();
+  qdtest::RemovalWatch watched;
+  watched.Watch(tree.Path("big"));
+  session.Send("r");
+  // Typed while the run is held once the walk has begun: it cannot end
+  // before the display has read the key.
+  ASSERT_TRUE(watched.FirstRemoval());
+  ASSERT_EQ(::kill(session.Pid(), SIGSTOP), 0);
+  session.Send("\x1b");
+  ASSERT_EQ(::kill(session.Pid(), SIGCONT), 0);
+  EXPECT_EQ(session.Wait(), 130) << session.Text();
+  EXPECT_GT(tree.Count("big"), 1000) << "the removal went on";
+  const std::string text = session.Text();
+  EXPECT_NE(text.find("Esc stops"), std::string::npos) << text;
+  // What stayed is named, as after Ctrl-C.
+  const size_t stopped = text.find("stopped by SIGINT");
+  ASSERT_NE(stopped, std::string::npos) << text;
+  EXPECT_NE(text.find(tree.Path("big") + ": ", stopped), std::string::npos)
+      << text;
+  EXPECT_TRUE(session.ModesRestored());
 }
 
 // A name holding a line break, a control or a bidi mark cannot write the

@@ -656,6 +656,24 @@ std::vector<Scenario> Scenarios() {
                  "QD_FAIL_OPEN=Kelvora.Quelldrop"},
        .neverSays = {kFirstRun},
        .settings = "stored position"},
+      {.what = "a selected file with another name elsewhere goes, the other "
+               "name stays",
+       .setUp =
+           [](TempTree& t) {
+             t.Folder("elsewhere");
+             t.File("target", "shared");
+             ASSERT_EQ(::link(t.Path("target").c_str(),
+                              t.Path("elsewhere/second").c_str()),
+                       0);
+           },
+       .selected = {"target"},
+       .status = 0,
+       .check =
+           [](TempTree& t) {
+             EXPECT_FALSE(t.Exists("target"));
+             EXPECT_EQ(t.Read("elsewhere/second"), "shared");
+           },
+       .neverSays = {"moved since it was selected"}},
       // Without birth times only a hold on the selected node keeps its
       // number from going to the new file.
       {.what = "removed and made anew while asked, where no birth times are kept",

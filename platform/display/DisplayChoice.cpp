@@ -7,9 +7,12 @@
 // display answers any late caller.
 #include "interface/Display.h"
 
+#include "support/ProgramName.h"
 #include "support/SafeText.h"
 #include "display/Displays.h"
 #include "display/DisplayObserver.h"
+#include "display/AlertTextFilter.h"
+#include "display/DisplayProbe.h"
 #include "support/Timeline.h"
 #include "support/Translation.h"
 
@@ -161,8 +164,7 @@ Holder& TheHolder() {
 }  // namespace
 
 std::string ErrorPrefix() {
-  const char* name = program_invocation_short_name;
-  return Printable(name != nullptr && *name != '\0' ? name : "be") + ": ";
+  return Printable(ProgramName()) + ": ";
 }
 
 Display& TheDisplay() {
@@ -195,13 +197,14 @@ int32 RunAlertOnTheDisplay(const AlertModel& alert) {
   return answer;
 }
 
-void SetDisplayObserver(DisplayObserver* observer) {
-  gObserver.store(observer, std::memory_order_release);
+DisplayObserver* SetDisplayObserver(DisplayObserver* observer) {
+  return gObserver.exchange(observer, std::memory_order_acq_rel);
 }
 
-void SetAlertTextFilter(AlertTextFilter filter) {
+AlertTextFilter SetAlertTextFilter(AlertTextFilter filter) {
   std::lock_guard<std::mutex> hold(TheFilter().lock);
-  TheFilter().filter = std::move(filter);
+  std::swap(TheFilter().filter, filter);
+  return filter;
 }
 
 // Whether the terminal display would open here: a controlling terminal
@@ -216,7 +219,7 @@ bool TerminalThere() {
   return there;
 }
 
-DisplayKind CurrentDisplayKind() {
+DisplayKind ProbeDisplayKind() {
   Holder& holder = TheHolder();
   std::lock_guard<std::mutex> hold(holder.lock);
   if (holder.owned != nullptr) return holder.kind;

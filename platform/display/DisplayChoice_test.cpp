@@ -4,6 +4,7 @@
 #include "interface/Display.h"
 
 #include "display/DisplayObserver.h"
+#include "display/AlertTextFilter.h"
 #include "ChildProcess.h"
 #include "ScopedRecordingDisplay.h"
 #include "Wait.h"

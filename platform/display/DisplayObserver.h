@@ -1,14 +1,10 @@
-// The displays' hooks for a host: how each alert was answered, and on
+// The displays' hook for a host: how each alert was answered, and on
 // what kind of display, so that a host can tell a question declined from
-// one nobody could answer, and knows where its own words will be seen;
-// and a filter over every alert's words, for what only the host knows
-// about the text inside them.
+// one nobody could answer. (AlertTextFilter.h lets it change the words
+// alerts show; DisplayProbe.h tells where its own words will be seen.)
 #pragma once
 
 #include <SupportDefs.h>
-
-#include <functional>
-#include <string>
 
 namespace BPrivate {
 
@@ -29,22 +25,9 @@ class DisplayObserver {
   ~DisplayObserver() = default;
 };
 
-// Installs `observer` (null: none) for the whole process. It must stay
-// alive as long as any alert may be run.
-void SetDisplayObserver(DisplayObserver* observer);
-
-// Installs `filter` (empty: none) for the whole process. Every alert's
-// title and text, each on its own, pass through it before any display
-// sees them, and what it returns is shown in their place; the buttons
-// are left alone. Called on the thread that runs the alert; a filter
-// installed while an alert runs applies from the next one.
-using AlertTextFilter = std::function<std::string(const std::string&)>;
-void SetAlertTextFilter(AlertTextFilter filter);
-
-// The kind of the process's display. Only a display that is already open,
-// that would be X11, or a named one that cannot be opened (it says why
-// once) is opened to tell: asking never takes the terminal over, and
-// kNone means nobody could answer an alert.
-DisplayKind CurrentDisplayKind();
+// Installs `observer` (null: none) for the whole process and returns the
+// one it replaces, as every hook of the layer does. It must stay alive as
+// long as any alert may be run.
+DisplayObserver* SetDisplayObserver(DisplayObserver* observer);
 
 }  // namespace BPrivate

@@ -22,8 +22,7 @@ std::unique_ptr<Display> OpenTerminalDisplay(std::string* error,
 std::unique_ptr<Display> MakeNoneDisplay();
 
 // What the displays' lines on standard error start with: the program's
-// name as the C library keeps it (program_invocation_short_name), which a
-// host may set to the name it runs under, then ": ".
+// name (support/ProgramName.h), then ": ".
 std::string ErrorPrefix();
 
 // The X11 module's one entry, looked up by this name: OpenX11Display's

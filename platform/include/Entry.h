@@ -39,6 +39,7 @@ struct PinnedNode {
   bool hasBirth = false;
   int64 birthSeconds = 0;
   uint32 birthNanoseconds = 0;
+  uint32 links = 0;  // its hard-link count when pinned
   std::shared_ptr<const NodeHold> hold;
 };
 }
@@ -70,10 +71,10 @@ struct entry_ref {
   // B_ENTRY_NOT_FOUND when the entry is gone, B_NO_MORE_FDS when no
   // descriptor is left to hold it. Copies keep the pin.
   status_t pin_node();
-  // Whether the pinned node still has a name, somewhere: true for one
-  // moved away from its entry, false once it was removed, and without a
-  // pin.
-  bool pinned_node_is_named() const;
+  // Whether the pinned node was moved away from its entry rather than
+  // removed: it still has as many names as when it was pinned (a folder:
+  // any), somewhere. False without a pin.
+  bool pinned_node_was_moved() const;
 
  private:
   friend class BPrivate::FolderAnchor;

@@ -76,9 +76,9 @@ void InstallOnce() {
 
 }  // namespace
 
-void FatalSignals::SetGiveBack(void (*giveBack)()) {
+void (*FatalSignals::SetGiveBack(void (*giveBack)()))() {
   InstallOnce();
-  gState.giveBack.store(giveBack);
+  return gState.giveBack.exchange(giveBack);
 }
 
 void FatalSignals::StopOn(std::initializer_list<int> signals,

@@ -20,8 +20,9 @@ namespace BPrivate {
 class FatalSignals {
  public:
   // The hook that gives back before the process ends; null for none.
-  // One at a time: the process's one terminal display.
-  static void SetGiveBack(void (*giveBack)());
+  // One at a time: the process's one terminal display. Returns the one
+  // it replaces, as every hook of the layer does.
+  static void (*SetGiveBack(void (*giveBack)()))();
 
   // The first of `signals` to come calls `stop(signal)` and the process
   // goes on; a second one, or one that comes while an EndingAtOnce

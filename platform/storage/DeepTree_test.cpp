@@ -4,7 +4,8 @@
 #include <Entry.h>
 
 #include "FileLimit.h"
-#include "storage/TestTree.h"
+#include "KitEntries.h"
+#include "TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@
 #include <string>
 #include <vector>
 
-using storage_test::EntryFor;
-using storage_test::Lexists;
-using storage_test::TempDir;
+using qdtest::EntryFor;
+using qdtest::Lexists;
+using qdtest::TempTree;
 
 namespace {
 
@@ -31,8 +32,8 @@ struct Walk {
 
 void* CountAndRemove(void* data) {
   Walk* walk = static_cast<Walk*>(data);
-  storage_test::CountTree(walk->top, &walk->count);
-  storage_test::RemoveTree(walk->top, &walk->visited);
+  qdtest::CountTree(walk->top, &walk->count);
+  qdtest::RemoveTree(walk->top, &walk->visited);
   return nullptr;
 }
 
@@ -46,7 +47,7 @@ TEST(DeepTreeTest, WalksAndRemovesTenThousandLevels) {
     GTEST_SKIP() << "the open-file limit (" << limit
                  << ") is below one descriptor per level";
 
-  TempDir tmp;
+  TempTree tmp;
   tmp.Deep("d", kDepth, "bottom");
   static_assert(kDepth * 2 > PATH_MAX, "the bottom must be beyond PATH_MAX");
 

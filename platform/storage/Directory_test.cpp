@@ -1,7 +1,8 @@
 #include <Directory.h>
 #include <Entry.h>
 
-#include "storage/TestTree.h"
+#include "KitEntries.h"
+#include "TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,12 @@
 #include <vector>
 #include <string>
 
-using storage_test::EntryFor;
-using storage_test::RefInside;
-using storage_test::Lexists;
-using storage_test::OpenDescriptors;
-using storage_test::TempDir;
-using storage_test::WriteFile;
+using qdtest::EntryFor;
+using qdtest::RefInside;
+using qdtest::Lexists;
+using qdtest::OpenDescriptors;
+using qdtest::TempTree;
+using qdtest::WriteFile;
 
 namespace {
 
@@ -40,7 +41,7 @@ std::set<std::string> ListNames(BDirectory* dir) {
 // is yielded: every one must come exactly once, none skipped, and the
 // folder must then go while the iteration still holds it open.
 TEST(DirectoryTest, IteratesWhileRemovingEachYieldedEntry) {
-  TempDir tmp;
+  TempTree tmp;
   const std::string folder = tmp / "many";
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   std::set<std::string> made;
@@ -79,7 +80,7 @@ TEST(DirectoryTest, IteratesWhileRemovingEachYieldedEntry) {
 }
 
 TEST(DirectoryTest, YieldsEveryEntryButDotAndDotDot) {
-  TempDir tmp;
+  TempTree tmp;
   WriteFile(tmp / "file");
   ASSERT_EQ(::mkdir((tmp / "sub").c_str(), 0755), 0);
   ASSERT_EQ(::symlink(".", (tmp / "self").c_str()), 0);
@@ -99,7 +100,7 @@ TEST(DirectoryTest, YieldsEveryEntryButDotAndDotDot) {
 // worth: each comes whole, and a Rewind midway drops what was read ahead
 // and starts over from the first.
 TEST(DirectoryTest, RewindMidwayStartsOverWithLongNames) {
-  TempDir tmp;
+  TempTree tmp;
   std::set<std::string> made;
   for (int i = 0; i < 300; ++i) {
     std::string name = std::to_string(i) + "-";
@@ -130,7 +131,7 @@ TEST(DirectoryTest, RewindMidwayStartsOverWithLongNames) {
 }
 
 TEST(DirectoryTest, EmptyFolderEndsAtOnce) {
-  TempDir tmp;
+  TempTree tmp;
   BDirectory dir(tmp.Path().c_str());
   BEntry entry;
   EXPECT_EQ(dir.GetNextEntry(&entry), B_ENTRY_NOT_FOUND);
@@ -140,7 +141,7 @@ TEST(DirectoryTest, EmptyFolderEndsAtOnce) {
 // A folder that cannot be opened fails the first GetNextEntry with the
 // open's error, whatever stands in the folder's place.
 TEST(DirectoryTest, UnopenableFolderFailsAtOnce) {
-  TempDir tmp;
+  TempTree tmp;
   WriteFile(tmp / "file");
   ASSERT_EQ(::mkdir((tmp / "target").c_str(), 0755), 0);
   WriteFile(tmp / "target/inside");
@@ -171,7 +172,7 @@ TEST(DirectoryTest, UnopenableFolderFailsAtOnce) {
 }
 
 TEST(DirectoryTest, OpensFromRefAndPath) {
-  TempDir tmp;
+  TempTree tmp;
   ASSERT_EQ(::mkdir((tmp / "sub").c_str(), 0755), 0);
   WriteFile(tmp / "sub/a");
 
@@ -194,7 +195,7 @@ TEST(DirectoryTest, OpensFromRefAndPath) {
 }
 
 TEST(DirectoryTest, TraversalIsNotSupported) {
-  TempDir tmp;
+  TempTree tmp;
   WriteFile(tmp / "a");
   BDirectory dir(tmp.Path().c_str());
   BEntry entry;
@@ -205,7 +206,7 @@ TEST(DirectoryTest, TraversalIsNotSupported) {
 // Entries keep their folder open: they stay usable after the BDirectory
 // that yielded them is gone.
 TEST(DirectoryTest, EntriesOutliveTheirDirectory) {
-  TempDir tmp;
+  TempTree tmp;
   WriteFile(tmp / "a");
   BEntry entry;
   {
@@ -220,7 +221,7 @@ TEST(DirectoryTest, EntriesOutliveTheirDirectory) {
 // However many entries are kept, a folder costs one descriptor, and a
 // folder opened from an entry costs one more, not two.
 TEST(DirectoryTest, EntriesShareTheirFolderDescriptor) {
-  TempDir tmp;
+  TempTree tmp;
   ASSERT_EQ(::mkdir((tmp / "sub").c_str(), 0755), 0);
   for (int i = 0; i < 1000; ++i) WriteFile(tmp / ("f" + std::to_string(i)));
   const int before = OpenDescriptors();

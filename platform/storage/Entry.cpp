@@ -110,10 +110,13 @@ status_t entry_ref::pin_node() {
   return B_OK;
 }
 
-bool entry_ref::pinned_node_is_named() const {
+bool entry_ref::pinned_node_was_moved() const {
   struct stat st;
-  return fPin && fPin->hold &&
-         ::fstat(fPin->hold->Fd(), &st) == 0 && st.st_nlink > 0;
+  if (!fPin || !fPin->hold || ::fstat(fPin->hold->Fd(), &st) != 0 ||
+      st.st_nlink == 0)
+    return false;
+  // A file's removal takes one of its names; another may stay behind.
+  return S_ISDIR(st.st_mode) || st.st_nlink >= fPin->links;
 }
 
 bool BEntry::Exists() const {

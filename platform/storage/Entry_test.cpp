@@ -1,7 +1,9 @@
 #include <Directory.h>
 #include <Entry.h>
 
-#include "storage/TestTree.h"
+#include "Immutable.h"
+#include "KitEntries.h"
+#include "TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +16,15 @@
 #include <string>
 #include <vector>
 
-using storage_test::CountTree;
-using storage_test::EntryFor;
-using storage_test::Immutable;
-using storage_test::Lexists;
-using storage_test::ReadFile;
-using storage_test::RefInside;
-using storage_test::RemoveTree;
-using storage_test::TempDir;
-using storage_test::WriteFile;
+using qdtest::CountTree;
+using qdtest::EntryFor;
+using qdtest::Immutable;
+using qdtest::Lexists;
+using qdtest::ReadFile;
+using qdtest::RefInside;
+using qdtest::RemoveTree;
+using qdtest::TempTree;
+using qdtest::WriteFile;
 
 namespace {
 
@@ -39,7 +41,7 @@ BEntry ListedEntry(const std::string& folder, const char* leaf) {
 }
 
 // tmp/target holds a file that no walk elsewhere may touch.
-void MakeTarget(const TempDir& tmp) {
+void MakeTarget(const TempTree& tmp) {
   ASSERT_EQ(::mkdir((tmp / "target").c_str(), 0755), 0);
   WriteFile(tmp / "target/keep", "precious");
 }
@@ -49,7 +51,7 @@ void MakeTarget(const TempDir& tmp) {
 // What each kind of entry answers, whether it comes from a listing (with
 // the file system's d_type) or from a ref (kind unknown until asked).
 TEST(EntryTest, KindsOfEntries) {
-  TempDir tmp;
+  TempTree tmp;
   MakeTarget(tmp);
   WriteFile(tmp / "file");
   ASSERT_EQ(::symlink("target", (tmp / "dirlink").c_str()), 0);
@@ -86,7 +88,7 @@ TEST(EntryTest, KindsOfEntries) {
 // contents, and links to ".", ".." and outside the tree, which would
 // loop or escape a walk that followed them, are each one entry too.
 TEST(EntryTest, LinksAreNeverFollowed) {
-  TempDir tmp;
+  TempTree tmp;
   MakeTarget(tmp);
   ASSERT_EQ(::symlink((tmp / "target").c_str(), (tmp / "link").c_str()), 0);
   ASSERT_EQ(::mkdir((tmp / "tree").c_str(), 0755), 0);
@@ -119,7 +121,7 @@ TEST(EntryTest, LinksAreNeverFollowed) {
 // it is opened: the walk must not enter the link's target, and the
 // removal takes the link, not what it points at.
 TEST(EntryTest, FolderSwappedForLinkAfterListingIsNotEntered) {
-  TempDir tmp;
+  TempTree tmp;
   MakeTarget(tmp);
   ASSERT_EQ(::mkdir((tmp / "tree").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((tmp / "tree/victim").c_str(), 0755), 0);
@@ -148,7 +150,7 @@ TEST(EntryTest, FolderSwappedForLinkAfterListingIsNotEntered) {
 // The same swap, the other way: a file listed, then a folder put in its
 // place, is removed only if that folder is empty.
 TEST(EntryTest, RemoveFollowsWhatStandsThereNow) {
-  TempDir tmp;
+  TempTree tmp;
   WriteFile(tmp / "was-file");
   ASSERT_EQ(::mkdir((tmp / "was-dir").c_str(), 0755), 0);
   BEntry wasFile = ListedEntry(tmp.Path(), "was-file");
@@ -166,7 +168,7 @@ TEST(EntryTest, RemoveFollowsWhatStandsThereNow) {
 }
 
 TEST(EntryTest, RemoveRefusesANonEmptyFolderAndAMissingEntry) {
-  TempDir tmp;
+  TempTree tmp;
   ASSERT_EQ(::mkdir((tmp / "full").c_str(), 0755), 0);
   WriteFile(tmp / "full/a");
   BEntry full = EntryFor(tmp / "full");
@@ -187,7 +189,7 @@ TEST(EntryTest, RemoveRefusesANonEmptyFolderAndAMissingEntry) {
 // A ref that holds no folder (as one read back from bytes) resolves by
 // its path, and only to the folder it was made for.
 TEST(EntryTest, RefsThatNoLongerResolve) {
-  TempDir tmp;
+  TempTree tmp;
   ASSERT_EQ(::mkdir((tmp / "dir").c_str(), 0755), 0);
   WriteFile(tmp / "dir/x", "old");
   entry_ref ref = RefInside(tmp / "dir", "x");
@@ -221,7 +223,7 @@ TEST(EntryTest, RefsThatNoLongerResolve) {
 }
 
 TEST(EntryTest, RefsWithBadNamesAreRefused) {
-  TempDir tmp;
+  TempTree tmp;
   ASSERT_EQ(::mkdir((tmp / "dir").c_str(), 0755), 0);
   const std::string longName(B_FILE_NAME_LENGTH, 'n');
   for (const char* name :
@@ -243,7 +245,7 @@ TEST(EntryTest, RefsWithBadNamesAreRefused) {
 }
 
 TEST(EntryTest, NameAndRefOfAnEntry) {
-  TempDir tmp;
+  TempTree tmp;
   ASSERT_EQ(::mkdir((tmp / "dir").c_str(), 0755), 0);
   const std::string longest(B_FILE_NAME_LENGTH - 1, 'l');
   WriteFile(tmp / ("dir/" + longest));
@@ -298,7 +300,7 @@ TEST(EntryTest, WhatCannotBeRemovedStays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.immutable);
-    TempDir tmp;
+    TempTree tmp;
     ASSERT_EQ(::mkdir((tmp / "top").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((tmp / "top/deep").c_str(), 0755), 0);
     WriteFile(tmp / "top/deep/stuck");
@@ -333,12 +335,12 @@ entry_ref PinnedRef(const std::string& path) {
 // An entry set from a pinned ref acts only on the node it was pinned to:
 // whatever stands under its name later, of any kind, is left alone.
 TEST(EntryTest, APinnedEntryActsOnlyOnItsOwnNode) {
-  using Step = std::function<void(const TempDir&)>;
-  const Step file = [](const TempDir& t) { WriteFile(t / "e", "pinned"); };
-  const Step folder = [](const TempDir& t) {
+  using Step = std::function<void(const TempTree&)>;
+  const Step file = [](const TempTree& t) { WriteFile(t / "e", "pinned"); };
+  const Step folder = [](const TempTree& t) {
     ASSERT_EQ(::mkdir((t / "e").c_str(), 0755), 0);
   };
-  const Step moveAway = [](const TempDir& t) {
+  const Step moveAway = [](const TempTree& t) {
     ASSERT_EQ(::rename((t / "e").c_str(), (t / "away").c_str()), 0);
   };
   struct Case {
@@ -349,23 +351,23 @@ TEST(EntryTest, APinnedEntryActsOnlyOnItsOwnNode) {
     bool movedAway = true;  // the pinned node is kept under "away"
   };
   const Case cases[] = {
-      {"unchanged", file, [](const TempDir&) {}, true, false},
+      {"unchanged", file, [](const TempTree&) {}, true, false},
       {"a file replaced by a folder", file,
-       [&](const TempDir& t) {
+       [&](const TempTree& t) {
          moveAway(t);
          folder(t);
          ASSERT_EQ(::mkdir((t / "e/inner").c_str(), 0755), 0);
        },
        false, true},
       {"an empty folder replaced by another", folder,
-       [&](const TempDir& t) {
+       [&](const TempTree& t) {
          moveAway(t);
          folder(t);
        },
        false, true},
       {"a link replaced by a link",
-       [](const TempDir& t) { ASSERT_EQ(::symlink("one", (t / "e").c_str()), 0); },
-       [&](const TempDir& t) {
+       [](const TempTree& t) { ASSERT_EQ(::symlink("one", (t / "e").c_str()), 0); },
+       [&](const TempTree& t) {
          moveAway(t);
          ASSERT_EQ(::symlink("two", (t / "e").c_str()), 0);
        },
@@ -373,7 +375,7 @@ TEST(EntryTest, APinnedEntryActsOnlyOnItsOwnNode) {
       {"moved away, nothing in its place", file, moveAway, false, false},
       // ext4 gives the new file the old one's number at once.
       {"a file removed and made anew under its name", file,
-       [](const TempDir& t) {
+       [](const TempTree& t) {
          ASSERT_EQ(::unlink((t / "e").c_str()), 0);
          WriteFile(t / "e", "new");
        },
@@ -381,7 +383,7 @@ TEST(EntryTest, APinnedEntryActsOnlyOnItsOwnNode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir tmp;
+    TempTree tmp;
     c.make(tmp);
     const entry_ref ref = PinnedRef(tmp / "e");
     c.change(tmp);
@@ -401,7 +403,7 @@ TEST(EntryTest, APinnedEntryActsOnlyOnItsOwnNode) {
 // A pinned folder swapped for another after it was seen to be a folder
 // and before it is opened: the other one is not read.
 TEST(EntryTest, APinnedFolderSwappedBeforeItOpensIsNotRead) {
-  TempDir tmp;
+  TempTree tmp;
   ASSERT_EQ(::mkdir((tmp / "e").c_str(), 0755), 0);
   const entry_ref ref = PinnedRef(tmp / "e");
   BEntry entry(&ref);

@@ -3,6 +3,7 @@
 
 #include "storage/SettingsFiles.h"
 #include "support/ErrnoStatus.h"
+#include "support/ProgramName.h"
 #include "support/SafeText.h"
 #include "support/Translation.h"
 #include "support/FileReplacement.h"
@@ -84,12 +85,8 @@ status_t BFile::KeepUnreadable(const BPrivate::SettingsFile& settings,
   }
   if (BPrivate::Remembered(settings) != BPrivate::SettingsMemory::kKept) {
     BPrivate::Remember(settings, BPrivate::SettingsMemory::kKept);
-    const char* program = program_invocation_short_name;
     std::fprintf(stderr, "%s: %s\n",
-                 BPrivate::Printable(program != nullptr && *program != '\0'
-                                         ? program
-                                         : "be")
-                     .c_str(),
+                 BPrivate::Printable(BPrivate::ProgramName()).c_str(),
                  BPrivate::Formatted(
                      _("the settings file %s cannot be read (%s); it is left "
                        "as it is, and this run neither uses nor saves "

@@ -1,6 +1,7 @@
 #include <File.h>
 
-#include "storage/TestTree.h"
+#include "KitEntries.h"
+#include "TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,13 @@
 #include <string>
 #include <vector>
 
-using storage_test::Lexists;
-using storage_test::ReadFile;
-using storage_test::TempDir;
-using storage_test::WriteFile;
+using qdtest::Lexists;
+using qdtest::ReadFile;
+using qdtest::TempTree;
+using qdtest::WriteFile;
 
 TEST(FileTest, ReadOnlyOpensOnlyWhatExists) {
-  TempDir tmp;
+  TempTree tmp;
   BFile missing((tmp / "none").c_str(), B_READ_ONLY);
   EXPECT_EQ(missing.InitCheck(), B_ENTRY_NOT_FOUND);
   EXPECT_FALSE(Lexists(tmp / "none"));
@@ -37,7 +38,7 @@ TEST(FileTest, ReadOnlyOpensOnlyWhatExists) {
 // 0x601: write-only, create, erase. It makes a missing file 0644 (less
 // the umask) and empties an existing one.
 TEST(FileTest, WriteCreateEraseMode) {
-  TempDir tmp;
+  TempTree tmp;
   const std::string path = tmp / "settings";
   const uint32 mode = B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE;
   ASSERT_EQ(mode, 0x601u);
@@ -64,7 +65,7 @@ TEST(FileTest, WriteCreateEraseMode) {
 }
 
 TEST(FileTest, OtherModes) {
-  TempDir tmp;
+  TempTree tmp;
   const std::string path = tmp / "f";
   WriteFile(path, "abc");
 
@@ -99,7 +100,7 @@ TEST(FileTest, OtherModes) {
 // Only regular files open. A FIFO without a writer once blocked a
 // read-only open forever; a write-only one has no reader and fails too.
 TEST(FileTest, OnlyRegularFilesOpenAndLinksToThemAreFollowed) {
-  TempDir tmp;
+  TempTree tmp;
   const std::string fifo = tmp / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   WriteFile(tmp / "plain", "text");

@@ -1,7 +1,8 @@
 #include <FindDirectory.h>
 #include <Path.h>
 
-#include "storage/TestTree.h"
+#include "KitEntries.h"
+#include "TempTree.h"
 #include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,13 @@
 #include <string>
 #include <vector>
 
-using storage_test::Lexists;
+using qdtest::Lexists;
 using qdtest::ScopedEnv;
-using storage_test::TempDir;
-using storage_test::WriteFile;
+using qdtest::TempTree;
+using qdtest::WriteFile;
 
 TEST(FindDirectoryTest, WhereTheSettingsFolderIs) {
-  TempDir tmp;
+  TempTree tmp;
   ASSERT_EQ(::mkdir((tmp / "xdg").c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((tmp / "home").c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((tmp / "home/.config").c_str(), 0700), 0);
@@ -56,7 +57,7 @@ TEST(FindDirectoryTest, WhereTheSettingsFolderIs) {
 // A fresh account has no settings folder: the lookup makes it, mode 0700,
 // asked to or not; of HOME/.config only .config, never a missing home.
 TEST(FindDirectoryTest, MissingFolderIsMade) {
-  TempDir tmp;
+  TempTree tmp;
   ASSERT_EQ(::mkdir((tmp / "home").c_str(), 0755), 0);
   WriteFile(tmp / "plain");
   struct Case {
@@ -103,7 +104,7 @@ TEST(FindDirectoryTest, MissingFolderIsMade) {
 // folder, say): the lookup does not make it again. Another folder named
 // by the environment later is made as usual.
 TEST(FindDirectoryTest, FolderRemovedSinceItWasFoundIsNotMadeAgain) {
-  TempDir tmp;
+  TempTree tmp;
   BPath path;
   {
     ScopedEnv xdg("XDG_CONFIG_HOME", tmp / "cfg");
@@ -119,7 +120,7 @@ TEST(FindDirectoryTest, FolderRemovedSinceItWasFoundIsNotMadeAgain) {
 }
 
 TEST(FindDirectoryTest, BadArguments) {
-  TempDir tmp;
+  TempTree tmp;
   ScopedEnv xdg("XDG_CONFIG_HOME", tmp.Path());
   BPath path;
   int notAVolume = 0;

@@ -5,7 +5,8 @@
 #include <Message.h>
 
 #include "storage/FolderRelease.h"
-#include "storage/TestTree.h"
+#include "KitEntries.h"
+#include "TempTree.h"
 #include "support/UniqueFd.h"
 
 #include <gtest/gtest.h>
@@ -19,42 +20,42 @@
 #include <string>
 #include <vector>
 
-using storage_test::CountTree;
-using storage_test::Lexists;
-using storage_test::OpenDescriptors;
-using storage_test::ReadFile;
-using storage_test::RemoveTree;
-using storage_test::TempDir;
-using storage_test::WriteFile;
+using qdtest::CountTree;
+using qdtest::Lexists;
+using qdtest::OpenDescriptors;
+using qdtest::ReadFile;
+using qdtest::RemoveTree;
+using qdtest::TempTree;
+using qdtest::WriteFile;
 
 TEST(FolderAnchorTest, RefsFollowTheirFolderAndNeverLandElsewhere) {
   struct Case {
     const char* what;
     // Changes the tree after the refs were made; returns where the
     // selected folder's entries now are ("" when nowhere).
-    std::function<std::string(const TempDir&)> change;
+    std::function<std::string(const TempTree&)> change;
   };
   const std::vector<Case> cases = {
       {"renamed",
-       [](const TempDir& t) {
+       [](const TempTree& t) {
          ::rename((t / "dir").c_str(), (t / "dir2").c_str());
          return t / "dir2";
        }},
       {"moved into another folder",
-       [](const TempDir& t) {
+       [](const TempTree& t) {
          ::mkdir((t / "other").c_str(), 0755);
          ::rename((t / "dir").c_str(), (t / "other/moved").c_str());
          return t / "other/moved";
        }},
       {"renamed, and another folder made in its place",
-       [](const TempDir& t) {
+       [](const TempTree& t) {
          ::rename((t / "dir").c_str(), (t / "dir2").c_str());
          ::mkdir((t / "dir").c_str(), 0755);
          WriteFile(t / "dir/x", "stranger");
          return t / "dir2";
        }},
       {"emptied and removed, another folder made in its place",
-       [](const TempDir& t) {
+       [](const TempTree& t) {
          ::unlink((t / "dir/x").c_str());
          ::unlink((t / "dir/F/y").c_str());
          ::rmdir((t / "dir/F").c_str());
@@ -66,7 +67,7 @@ TEST(FolderAnchorTest, RefsFollowTheirFolderAndNeverLandElsewhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir tmp;
+    TempTree tmp;
     ASSERT_EQ(::mkdir((tmp / "dir").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((tmp / "dir/F").c_str(), 0755), 0);
     WriteFile(tmp / "dir/x", "selected");
@@ -109,7 +110,7 @@ TEST(FolderAnchorTest, RefsFollowTheirFolderAndNeverLandElsewhere) {
 }
 
 TEST(FolderAnchorTest, OneHoldPerFolderSharedByCopies) {
-  TempDir tmp;
+  TempTree tmp;
   ASSERT_EQ(::mkdir((tmp / "dir").c_str(), 0755), 0);
   const int before = OpenDescriptors();
   std::vector<entry_ref> refs(50);

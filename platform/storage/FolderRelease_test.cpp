@@ -7,7 +7,8 @@
 #include "Wait.h"
 #include "storage/FolderRelease.h"
 #include "storage/StorageObserver.h"
-#include "storage/TestTree.h"
+#include "KitEntries.h"
+#include "TempTree.h"
 #include "support/UniqueFd.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,11 @@
 #include <mutex>
 #include <string>
 
-using storage_test::EntryFor;
-using storage_test::Lexists;
-using storage_test::OpenDescriptors;
-using storage_test::TempDir;
-using storage_test::WriteFile;
+using qdtest::EntryFor;
+using qdtest::Lexists;
+using qdtest::OpenDescriptors;
+using qdtest::TempTree;
+using qdtest::WriteFile;
 
 namespace {
 
@@ -93,7 +94,7 @@ class HeldCloses {
 
 // Whether closes go to the helpers where `tmp` lies: only where freeing
 // waits for the disk (online discard) are they worth handing on.
-bool HelpersCloseIn(const TempDir& tmp) {
+bool HelpersCloseIn(const TempTree& tmp) {
   struct stat st;
   return ::stat(tmp.Path().c_str(), &st) == 0 &&
          BPrivate::FreeingWaitsForDisk(st.st_dev);
@@ -109,7 +110,7 @@ constexpr char kNoDiscard[] =
 // removed inside a parent is the one a helper leaves for the walk, so a
 // removal that did not wait would leave it open every time.
 TEST(FolderReleaseTest, AFolderGoesOnlyOnceTheFoldersInsideItAreClosed) {
-  TempDir tmp;
+  TempTree tmp;
   if (!HelpersCloseIn(tmp)) GTEST_SKIP() << kNoDiscard;
   ASSERT_EQ(::mkdir((tmp / "top").c_str(), 0755), 0);
   for (int i = 0; i < 40; ++i) {
@@ -147,7 +148,7 @@ TEST(FolderReleaseTest, AFolderGoesOnlyOnceTheFoldersInsideItAreClosed) {
 TEST(FolderReleaseTest, WaitingClosesLeaveTheWholeDepthToTheWalk) {
   constexpr int kWide = 200;
   constexpr int kDeep = 60;
-  TempDir tmp;
+  TempTree tmp;
   if (!HelpersCloseIn(tmp)) GTEST_SKIP() << kNoDiscard;
   for (int i = 0; i < kWide; ++i)
     ASSERT_EQ(::mkdir((tmp / ("w" + std::to_string(i))).c_str(), 0755), 0);
@@ -170,7 +171,7 @@ TEST(FolderReleaseTest, WaitingClosesLeaveTheWholeDepthToTheWalk) {
     ASSERT_TRUE(low.Ok());
     BEntry deep = EntryFor(tmp / "deep");
     ASSERT_EQ(deep.InitCheck(), B_OK);
-    storage_test::CountTree(&deep, &counted);
+    qdtest::CountTree(&deep, &counted);
   }
   EXPECT_EQ(counted, kDeep + 1) << "every level opened, the bottom file counted";
 }
@@ -179,7 +180,7 @@ TEST(FolderReleaseTest, WaitingClosesLeaveTheWholeDepthToTheWalk) {
 // once, what stays (another link, a name that cannot go) keeps every
 // byte, and no descriptor is left once the helpers are done.
 TEST(FolderReleaseTest, AFileFreedAsideIsGoneOnlyWhenItsNameIs) {
-  TempDir tmp;
+  TempTree tmp;
   const std::string content(64 * 1024, 'x');  // blocks on any disk
   struct Case {
     const char* what;
@@ -215,8 +216,8 @@ TEST(FolderReleaseTest, AFileFreedAsideIsGoneOnlyWhenItsNameIs) {
     EXPECT_EQ(Lexists(tmp / ("top/" + std::string(c.name))),
               !c.removed && c.error != ENOENT);
   }
-  EXPECT_EQ(storage_test::ReadFile(tmp / "top/other"), content);
-  EXPECT_EQ(storage_test::ReadFile(tmp / "top/folder/inside"), content);
+  EXPECT_EQ(qdtest::ReadFile(tmp / "top/other"), content);
+  EXPECT_EQ(qdtest::ReadFile(tmp / "top/folder/inside"), content);
   top.Reset();
   BPrivate::UniqueFd above(::open(tmp.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   BPrivate::WaitForReleasesIn(above.Get(), "top");

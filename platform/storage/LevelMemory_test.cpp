@@ -4,7 +4,8 @@
 #include <Directory.h>
 #include <Entry.h>
 
-#include "storage/TestTree.h"
+#include "KitEntries.h"
+#include "TempTree.h"
 #include "support/UniqueFd.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 
 #include <string>
 
-using storage_test::EntryFor;
-using storage_test::TempDir;
+using qdtest::EntryFor;
+using qdtest::TempTree;
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(LevelMemoryTest, AnOpenLevelHoldsLittleWhateverTheNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.folder) + " beside " + std::to_string(c.files) +
                  " files");
-    TempDir tmp;
+    TempTree tmp;
     ASSERT_TRUE(MakeChain(tmp.Path(), kDepth, c.folder, c.files));
     BEntry top = EntryFor(tmp / c.folder);
     ASSERT_EQ(top.InitCheck(), B_OK);

@@ -1,6 +1,7 @@
 #include <Entry.h>
 
-#include "storage/TestTree.h"
+#include "KitEntries.h"
+#include "TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-using storage_test::TempDir;
-using storage_test::WriteFile;
+using qdtest::TempTree;
+using qdtest::WriteFile;
 
 namespace {
 
@@ -43,7 +44,7 @@ class InFolder {
 // Paths are relative to the temporary folder (the test runs inside it);
 // the expected ref names `leaf` inside `folder` (both relative to it too).
 TEST(RefForPathTest, Table) {
-  TempDir tmp;
+  TempTree tmp;
   WriteFile(tmp / "file");
   ASSERT_EQ(::mkdir((tmp / "dir").c_str(), 0755), 0);
   WriteFile(tmp / "dir/inner");
@@ -112,7 +113,7 @@ TEST(RefForPathTest, Table) {
 // Each refusal names the rule the path broke, or leaves the file
 // system's answer to the status; a success names none.
 TEST(RefForPathTest, SaysWhyItRefused) {
-  TempDir tmp;
+  TempTree tmp;
   WriteFile(tmp / "file");
   ASSERT_EQ(::mkdir((tmp / "dir").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("dir", (tmp / "link").c_str()), 0);

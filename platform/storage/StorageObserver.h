@@ -49,9 +49,10 @@ class StorageObserver {
   ~StorageObserver() = default;
 };
 
-// Installs `observer` (null: none) for the whole process. It must stay
-// alive as long as any storage call may be made.
-void SetStorageObserver(StorageObserver* observer);
+// Installs `observer` (null: none) for the whole process and returns the
+// one it replaces, as every hook of the layer does. It must stay alive as
+// long as any storage call may be made.
+StorageObserver* SetStorageObserver(StorageObserver* observer);
 
 // Where the open folder `folder` (an event's) stands now; empty when that
 // cannot be told, or it was removed.

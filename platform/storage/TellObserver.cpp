@@ -14,8 +14,8 @@ std::atomic<StorageObserver*> gObserver{nullptr};
 
 }  // namespace
 
-void SetStorageObserver(StorageObserver* observer) {
-  gObserver.store(observer, std::memory_order_release);
+StorageObserver* SetStorageObserver(StorageObserver* observer) {
+  return gObserver.exchange(observer, std::memory_order_acq_rel);
 }
 
 void TellObserver(const StorageEvent& event) {

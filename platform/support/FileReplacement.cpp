@@ -262,9 +262,16 @@ status_t FileReplacement::Commit() {
   if (fTemporary.empty()) return B_NO_INIT;
   status_t status = B_OK;
   if (::fsync(fFile.Get()) != 0) status = status_for_last_errno();
-  // Renamed while still open, so still locked: closed first, the
-  // temporary would look left behind to another writer until the rename.
-  // The fsync has already had every error the file system would report.
+  // The close reports what some file systems only tell then; a second
+  // descriptor of the same open file keeps the lock until the rename is
+  // done, or the temporary would look left behind to another writer.
+  UniqueFd locked;
+  if (status == B_OK) {
+    locked.Reset(::dup(fFile.Get()));
+    if (!locked.IsValid()) status = status_for_last_errno();
+  }
+  if (status == B_OK && ::close(fFile.Release()) != 0)
+    status = status_for_last_errno();
   if (status == B_OK && ::renameat(fFolder.Get(), fTemporary.c_str(),
                                    fFolder.Get(), fLeaf.c_str()) != 0)
     status = status_for_last_errno();
@@ -273,7 +280,6 @@ status_t FileReplacement::Commit() {
     return status;
   }
   fTemporary.clear();
-  fFile.Reset();
   // The folder is not synced: the rename is atomic without it, and a
   // crash before the kernel writes the folder can only undo the rename,
   // which leaves the old version whole (and the temporary beside it).

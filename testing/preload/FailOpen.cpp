@@ -21,69 +21,56 @@ bool Fails(const char* path, int flags) {
   return std::strcmp(slash != nullptr ? slash + 1 : path, leaf) == 0;
 }
 
-template <typename Real>
-Real Next(const char* name) {
-  return reinterpret_cast<Real>(::dlsym(RTLD_NEXT, name));
+using OpenFunction = int (*)(const char*, int, ...);
+using OpenAtFunction = int (*)(int, const char*, int, ...);
+
+// The C library's own function `name`.
+template <typename Function>
+Function Real(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
-mode_t ModeOf(int flags, va_list arguments) {
-  return (flags & (O_CREAT | O_TMPFILE)) ? va_arg(arguments, mode_t) : 0;
+int Failed() {
+  errno = EIO;
+  return -1;
 }
 
 }  // namespace
 
+// The mode argument, there only when the flags make a file.
+#define QD_MODE_ARGUMENT(flags, mode)                               \
+  mode_t mode = 0;                                                  \
+  if ((flags) & (O_CREAT | O_TMPFILE)) {                            \
+    va_list arguments;                                              \
+    va_start(arguments, flags);                                     \
+    mode = va_arg(arguments, mode_t);                               \
+    va_end(arguments);                                              \
+  }
+
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  if (Fails(path, flags)) {
-    errno = EIO;
-    return -1;
-  }
-  static auto real = Next<int (*)(const char*, int, ...)>("open");
-  return real(path, flags, mode);
+  QD_MODE_ARGUMENT(flags, mode);
+  static const auto real = Real<OpenFunction>("open");
+  return Fails(path, flags) ? Failed() : real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  if (Fails(path, flags)) {
-    errno = EIO;
-    return -1;
-  }
-  static auto real = Next<int (*)(const char*, int, ...)>("open64");
-  return real(path, flags, mode);
+  QD_MODE_ARGUMENT(flags, mode);
+  static const auto real = Real<OpenFunction>("open64");
+  return Fails(path, flags) ? Failed() : real(path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  if (Fails(path, flags)) {
-    errno = EIO;
-    return -1;
-  }
-  static auto real = Next<int (*)(int, const char*, int, ...)>("openat");
-  return real(folder, path, flags, mode);
+  QD_MODE_ARGUMENT(flags, mode);
+  static const auto real = Real<OpenAtFunction>("openat");
+  return Fails(path, flags) ? Failed() : real(folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  if (Fails(path, flags)) {
-    errno = EIO;
-    return -1;
-  }
-  static auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
-  return real(folder, path, flags, mode);
+  QD_MODE_ARGUMENT(flags, mode);
+  static const auto real = Real<OpenAtFunction>("openat64");
+  return Fails(path, flags) ? Failed() : real(folder, path, flags, mode);
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 
 #include "display/DisplayLoop.h"
 #include "display/Displays.h"
+#include "display/WindowStop.h"
 #include "display/terminal/TerminalBoxes.h"
 #include "display/terminal/TerminalKeys.h"
 #include "display/terminal/TerminalKind.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -34,13 +36,22 @@ bool InputWaiting(int tty) {
   return n > 0;
 }
 
+// SIGTTOU is held off meanwhile: a process sent to the background
+// still puts back the modes it changed, instead of being stopped for it.
 int SetModes(int tty, int when, const termios& modes) {
+  sigset_t hold, before;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &hold, &before);
   int result;
   do {
     result = ::tcsetattr(tty, when, &modes);
   } while (result != 0 && errno == EINTR);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return result;
 }
+
+bool InForeground(int tty) { return ::tcgetpgrp(tty) == ::getpgrp(); }
 
 }  // namespace
 
@@ -83,25 +94,37 @@ TerminalBackend::~TerminalBackend() {
   if (fAsking) Finish(-1);
   for (Alert& alert : fWaiting) alert.answer.set_value(-1);
   fWaiting.clear();
+  GiveKeysBack();
   fScreen.Release();
   TerminalSignals::Uninstall();
 }
 
 int TerminalBackend::InputFd() const {
-  // Keys belong to the shell but while an alert asks.
-  return fAsking ? fTty.Get() : -1;
+  // Keys belong to the shell but while an alert asks or a window shows.
+  if (fKeysGone) return -1;
+  return fAsking || (fCooked && fForeground) ? fTty.Get() : -1;
 }
 
 void TerminalBackend::ReadInput() {
-  if (!fAsking) return;
+  if (fKeysGone || (!fAsking && !fCooked)) return;
   // A resize not drawn yet is drawn first: a key answers only what is
   // on the screen. Drawing may drop what was typed, so whether a key is
   // still there is asked again, without waiting.
   Woken();
-  if (!fAsking || !InputWaiting(fTty.Get())) return;
+  if (!InputWaiting(fTty.Get())) return;
   const KeyPress press = ReadKey(fTty.Get());
   if (press.kind == KeyPress::kEnd) {
-    Finish(-1);
+    // The terminal hung up: a descriptor at its end stays readable.
+    fKeysGone = true;
+    if (fAsking) Finish(-1);
+    UpdateKeys();
+    return;
+  }
+  if (!fAsking) {
+    // Over a window, Escape asks to stop its work, as Ctrl-C would;
+    // other keys are dropped, not left for the shell to run later.
+    if (press.kind == KeyPress::kKey && press.key.kind == AlertKey::kEscape)
+      StopFromWindow();
     return;
   }
   if (press.kind != KeyPress::kKey) return;
@@ -114,8 +137,11 @@ void TerminalBackend::ReadInput() {
       fScreen.Bell();
     return;
   }
+  AlertKey key = press.key;
+  if (press.sideways && fAsking->alert.model.rightToLeft)
+    key.kind = key.kind == AlertKey::kNext ? AlertKey::kPrevious : AlertKey::kNext;
   const int32 focus = fAsking->choice.Focus();
-  if (fAsking->choice.Press(press.key)) {
+  if (fAsking->choice.Press(key)) {
     Finish(fAsking->choice.Answer());
   } else if (fAsking->choice.Focus() != focus) {
     ShowAlert();
@@ -129,6 +155,46 @@ void TerminalBackend::Woken() {
   } else if (TerminalSignals::TakeResized()) {
     fScreen.Resized();
   }
+  // Sent to the background or brought back (the shell's bg and fg) on
+  // the way: a background process may not read the terminal.
+  UpdateKeys();
+}
+
+bool TerminalBackend::TakeKeys(int when) {
+  if (!fCooked) {
+    termios cooked{};
+    if (::tcgetattr(fTty.Get(), &cooked) != 0) return false;
+    fCooked = cooked;
+  }
+  // Key by key, unechoed; Ctrl-C and Ctrl-Z still make their signals.
+  termios raw = *fCooked;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  TerminalSignals::SetRawModes(*fCooked, raw);
+  if (SetModes(fTty.Get(), when, raw) != 0) {
+    GiveKeysBack();
+    return false;
+  }
+  return true;
+}
+
+void TerminalBackend::GiveKeysBack() {
+  if (!fCooked) return;
+  SetModes(fTty.Get(), TCSADRAIN, *fCooked);
+  TerminalSignals::ClearRawModes();
+  fCooked.reset();
+}
+
+void TerminalBackend::UpdateKeys() {
+  fForeground = InForeground(fTty.Get());
+  if (fAsking) return;  // the alert holds them
+  const bool watch = fWindowsShown && fForeground && !fKeysGone;
+  if (watch && !fCooked) {
+    TakeKeys(TCSANOW);
+  } else if (!watch && fCooked) {
+    GiveKeysBack();
+  }
 }
 
 void TerminalBackend::StartAlert(const AlertModel& alert,
@@ -141,25 +207,14 @@ void TerminalBackend::AskNext() {
   while (!fAsking && !fWaiting.empty()) {
     Alert alert = std::move(fWaiting.front());
     fWaiting.pop_front();
-    termios saved{};
-    if (::tcgetattr(fTty.Get(), &saved) != 0) {
-      alert.answer.set_value(-1);
-      continue;
-    }
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    TerminalSignals::SetRawModes(saved, raw);
     // Flushing drops keys typed before the question was on screen, so a
     // stray Enter cannot answer it.
-    if (SetModes(fTty.Get(), TCSAFLUSH, raw) != 0) {
-      TerminalSignals::ClearRawModes();
+    if (fKeysGone || !TakeKeys(TCSAFLUSH)) {
       alert.answer.set_value(-1);
       continue;
     }
     AlertChoice choice(alert.model.buttons);
-    fAsking.emplace(Asking{std::move(alert), std::move(choice), saved});
+    fAsking.emplace(Asking{std::move(alert), std::move(choice)});
     ShowAlert();
   }
 }
@@ -188,11 +243,10 @@ void TerminalBackend::ShowAlert() {
 
 void TerminalBackend::Finish(int32 answer) {
   fScreen.SetLayer(TerminalScreen::kAlert, nullptr);
-  SetModes(fTty.Get(), TCSADRAIN, fAsking->saved);
-  TerminalSignals::ClearRawModes();
   fAsking->alert.answer.set_value(answer);
   fAsking.reset();
   AskNext();
+  UpdateKeys();
 }
 
 void TerminalBackend::Beep() { fScreen.Bell(); }
@@ -232,13 +286,17 @@ void TerminalBackend::ShowWindows() {
   std::vector<WindowSnapshot> shown;
   for (const Window& window : fWindows)
     if (window.copy.visible) shown.push_back(window.copy);
+  fWindowsShown = !shown.empty();
+  UpdateKeys();
   if (shown.empty()) {
     fScreen.SetLayer(TerminalScreen::kWindows, nullptr);
     return;
   }
+  // Whether Escape stops is asked at each drawing: once it has, or
+  // after Ctrl-C, the line saying so goes.
   fScreen.SetLayer(TerminalScreen::kWindows,
-                   [shown = std::move(shown), plain = fScreen.IsPlain()](
-                       int columns, int) {
+                   [shown = std::move(shown), plain = fScreen.IsPlain(),
+                    keys = fCooked.has_value()](int columns, int) {
                      std::vector<std::string> lines;
                      for (const WindowSnapshot& window : shown) {
                        if (plain) {
@@ -248,6 +306,8 @@ void TerminalBackend::ShowWindows() {
                        for (std::string& line : WindowBox(window, columns))
                          lines.push_back(std::move(line));
                      }
+                     if (!plain && keys && CanStopFromWindow())
+                       lines.push_back(StopHint(columns));
                      return lines;
                    });
 }

@@ -6,7 +6,8 @@
 // keys on the display thread, one alert at a time (later ones wait
 // their turn). While the terminal is too small to show an alert whole,
 // it says so and only Escape answers; keys typed meanwhile are dropped
-// when the alert comes into sight. The terminal is given back as it was when the display
+// when the alert comes into sight. While a window shows, keys are read
+// too: Escape there stops the work as Ctrl-C would (WindowStop.h). The terminal is given back as it was when the display
 // ends, and also when a signal ends or stops the process (and taken
 // again when it is continued).
 //
@@ -63,7 +64,6 @@ class TerminalBackend final : public DisplayBackend {
   struct Asking {
     Alert alert;
     AlertChoice choice;
-    termios saved;
     std::shared_ptr<Sight> sight = std::make_shared<Sight>();
   };
 
@@ -72,6 +72,13 @@ class TerminalBackend final : public DisplayBackend {
   void ShowAlert();
   void Finish(int32 answer);
   void ShowWindows();
+  // The tty key by key, unechoed (the person's modes kept in fCooked):
+  // `when` is TCSANOW, or TCSAFLUSH to drop what was typed before.
+  bool TakeKeys(int when);
+  void GiveKeysBack();
+  // Keys are read while an alert asks, and while a window shows and the
+  // process is in the terminal's foreground.
+  void UpdateKeys();
 
   UniqueFd fTty;
   TerminalScreen fScreen;
@@ -79,6 +86,10 @@ class TerminalBackend final : public DisplayBackend {
   bool fWindowsChanged = false;
   std::deque<Alert> fWaiting;
   std::optional<Asking> fAsking;
+  std::optional<termios> fCooked;  // while keys are read: the modes before
+  bool fWindowsShown = false;
+  bool fForeground = false;
+  bool fKeysGone = false;  // the terminal hung up
 };
 
 }  // namespace BPrivate

@@ -142,6 +142,7 @@ std::vector<std::string> LabelLines(const std::vector<std::string>& labels,
 // more than the rows.
 std::vector<std::string> TooSmall(int needColumns, int needRows, int columns,
                                   int rows) {
+  // TRANSLATORS: the terminal's columns and lines, as in 80x24.
   const std::string said = Formatted(
       _("Terminal too small for the alert: make it %dx%d or larger. Esc "
         "dismisses it."),
@@ -372,6 +373,12 @@ AlertPicture AlertBox(const AlertModel& alert, int highlighted,
       Framed(title, body, inner, alert.rightToLeft);
   lines.insert(lines.end(), hints.begin(), hints.end());
   return AlertPicture{std::move(lines), true};
+}
+
+std::string StopHint(int columns) {
+  return TerminalScreen::kDimOn +
+         Shortened(" " + std::string(_("Esc stops")), columns) +
+         TerminalScreen::kDimOff;
 }
 
 // Plain ASCII: a terminal without arrow glyphs in its font still reads it.

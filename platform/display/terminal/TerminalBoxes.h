@@ -33,6 +33,9 @@ struct AlertPicture {
 AlertPicture AlertBox(const AlertModel& alert, int highlighted, bool initials,
                       int columns, int rows = std::numeric_limits<int>::max());
 
+// The dim line below the windows that says Escape stops their work.
+std::string StopHint(int columns);
+
 // The keys that answer an alert of `buttons` buttons, as one line.
 std::string KeysHint(size_t buttons, bool initials);
 

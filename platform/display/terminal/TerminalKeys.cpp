@@ -49,8 +49,13 @@ KeyPress Escape(int tty) {
     if (byte == -2) return Of(KeyPress::kIgnored);
     if (byte < 0x40 || byte > 0x7E) continue;
     switch (byte) {
-      case 'A': case 'D': case 'Z': return Of(AlertKey::kPrevious);
-      case 'B': case 'C': return Of(AlertKey::kNext);
+      case 'A': case 'Z': return Of(AlertKey::kPrevious);
+      case 'B': return Of(AlertKey::kNext);
+      case 'C': case 'D': {
+        KeyPress press = Of(byte == 'D' ? AlertKey::kPrevious : AlertKey::kNext);
+        press.sideways = true;
+        return press;
+      }
       default: return Of(KeyPress::kIgnored);
     }
   }

@@ -11,6 +11,9 @@ struct KeyPress {
   enum Kind { kKey, kIgnored, kEnd };
   Kind kind = kIgnored;
   AlertKey key;  // kKey
+  // An arrow pointing left or right: in a row laid out right to left
+  // the key moves the other way along the buttons' order.
+  bool sideways = false;
 };
 
 // Reads the next key on `tty`, blocking for its first byte. kEnd when

@@ -71,8 +71,10 @@ void OnStop(int signal) {
   ::sigprocmask(SIG_UNBLOCK, &mask, nullptr);
   ::raise(signal);  // stopped here until SIGCONT
   ::sigaction(signal, &gState.ours[signal], nullptr);
+  // Continued in the background (the shell's bg), the terminal stays
+  // the shell's: the display takes it again once in the foreground.
   const int tty = gState.tty.load();
-  if (tty >= 0 && gState.raw.load())
+  if (tty >= 0 && gState.raw.load() && ::tcgetpgrp(tty) == ::getpgrp())
     ::tcsetattr(tty, TCSANOW, &gState.rawModes);
   gState.continued.store(true);
   WakeDisplay();

@@ -8,6 +8,8 @@
 #include <View.h>
 #include <Window.h>
 
+#include <StopSignals.h>
+
 #include "PtySession.h"
 #include "SampleWindow.h"
 #include "ScreenModel.h"
@@ -222,16 +224,31 @@ TEST(TerminalAlertTest, CtrlZDuringAnAlertGivesTheTerminalBackUntilContinued) {
   EXPECT_TRUE(child.ModesRestored());
 }
 
-// Waits for a line typed by the parent. It polls first: unlike a read, a
-// poll is never restarted after a signal, so SIGWINCH reaches its handler
-// here also under a sanitizer that runs handlers when the interrupted
-// call returns.
-int WaitForALine() {
-  pollfd typed{STDIN_FILENO, POLLIN, 0};
-  while (::poll(&typed, 1, -1) < 0 && errno == EINTR) {
+// The parent's word to its forked child, on a pipe beside the terminal:
+// while a window shows, the display reads every key typed there. One
+// per test, made before the child.
+int gWord[2] = {-1, -1};
+class WordPipe {
+ public:
+  WordPipe() { EXPECT_EQ(::pipe(gWord), 0); }
+  ~WordPipe() {
+    ::close(gWord[0]);
+    ::close(gWord[1]);
+    gWord[0] = gWord[1] = -1;
   }
-  char line[16];
-  return ::read(STDIN_FILENO, line, sizeof line) > 0 ? 0 : 101;
+  void Say() { EXPECT_EQ(::write(gWord[1], "\n", 1), 1); }
+};
+
+// In the child: waits for the parent's word. It polls first: unlike a
+// read, a poll is never restarted after a signal, so SIGWINCH reaches
+// its handler here also under a sanitizer that runs handlers when the
+// interrupted call returns.
+int WaitForWord() {
+  pollfd said{gWord[0], POLLIN, 0};
+  while (::poll(&said, 1, -1) < 0 && errno == EINTR) {
+  }
+  char word;
+  return ::read(gWord[0], &word, 1) == 1 ? 0 : 101;
 }
 
 // In a child: installs a terminal display on the pty in place of
@@ -271,13 +288,50 @@ int WindowChild() {
   std::unique_ptr<BPrivate::Display> previous;
   if (!InstallTerminalDisplay(&previous)) return 100;
   BWindow* window = ShowWorking("notes\x1b[2J.txt", 2);
-  if (WaitForALine() != 0) return 101;
+  if (WaitForWord() != 0) return 101;
   Close(window);
   // The display drops the closed window on its own thread; the parent
   // says when the region is gone.
-  if (WaitForALine() != 0) return 102;
+  if (WaitForWord() != 0) return 102;
   BPrivate::SetDisplay(std::move(previous));  // ends the terminal display
   return 0;
+}
+
+// The sample window on the terminal display in a process whose SIGINT
+// stops the storage kit's work, as the host sets it up: once a stop
+// came, the window goes and the child exits with the stopping signal.
+int StoppableChild() {
+  stop_storage_on_signals({SIGINT});
+  std::unique_ptr<BPrivate::Display> previous;
+  if (!InstallTerminalDisplay(&previous)) return 100;
+  BWindow* window = ShowWorking("notes.txt", 2);
+  if (!qdtest::WaitUntil([] { return storage_stop_signal() != 0; },
+                         "the work stopped"))
+    return 101;
+  Close(window);
+  BPrivate::SetDisplay(std::move(previous));
+  return storage_stop_signal();
+}
+
+// Escape over a window stops its work as a first Ctrl-C does, on either
+// form of the terminal; a dim line under the box says so. Other keys
+// are read and dropped, and the terminal is given back at the end.
+TEST(TerminalWindowTest, EscapeOverAWindowStopsItsWorkAsCtrlCWould) {
+  for (const char* term : {"xterm", "dumb"}) {
+    SCOPED_TRACE(term);
+    PtySession child;
+    ASSERT_TRUE(child.Fork(StoppableChild, term));
+    ASSERT_TRUE(child.WaitForRaw(" 50%"));
+    if (std::string(term) == "xterm") {
+      ASSERT_TRUE(child.WaitForRaw("Esc stops"));
+    }
+    EXPECT_FALSE(child.ModesRestored()) << "keys are read while it shows";
+    child.Send("q\r\x1b[A");  // no stop: a letter, Enter, an arrow
+    child.Send("\x1b");
+    EXPECT_EQ(child.Wait(), SIGINT);
+    EXPECT_TRUE(child.ModesRestored());
+    EXPECT_EQ(child.Text().find('q'), std::string::npos) << "not echoed";
+  }
 }
 
 constexpr int kFlood = 20000;
@@ -300,7 +354,7 @@ int FloodChild() {
     bar->Update(1);
   }
   window->Unlock();
-  const int typed = WaitForALine();
+  const int typed = WaitForWord();
   Close(window);
   BPrivate::SetDisplay(std::move(previous));
   return typed;
@@ -315,11 +369,12 @@ size_t Count(const std::string& text, const std::string& piece) {
 }
 
 TEST(TerminalWindowTest, AFloodIsDrawnInFewFramesEndingWithTheLastChange) {
+  WordPipe word;
   PtySession child;
   ASSERT_TRUE(child.Fork(FloodChild));
   ASSERT_TRUE(child.WaitForRaw("entry " + std::to_string(kFlood) + " "));
   ASSERT_TRUE(child.WaitForRaw("100%"));
-  child.Send("\n");
+  word.Say();
   const int status = child.Wait();
   EXPECT_EQ(status, 0);
   // Frames are drawn at the display's rate, not one per change.
@@ -329,6 +384,7 @@ TEST(TerminalWindowTest, AFloodIsDrawnInFewFramesEndingWithTheLastChange) {
 }
 
 TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
+  WordPipe word;
   PtySession child;
   ASSERT_TRUE(child.Fork(WindowChild));
   ASSERT_TRUE(child.WaitForRaw(" 50%"));
@@ -338,6 +394,8 @@ TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
   EXPECT_NE(screen.find("notes\uFFFD[2J.txt"), std::string::npos);
   EXPECT_NE(screen.find("\u2588"), std::string::npos);  // filled cells
   EXPECT_NE(screen.find("\u2591"), std::string::npos);  // empty cells
+  // Nothing set Escape to stop the work: no line offers it.
+  EXPECT_EQ(screen.find("Esc stops"), std::string::npos);
 
   const size_t before = screen.size();
   winsize narrow{};
@@ -356,9 +414,9 @@ TEST(TerminalWindowTest, WindowIsDrawnRedrawnAfterAResizeAndCleared) {
   EXPECT_NE(screen.find("Working\u2026 notes"), std::string::npos);
   EXPECT_NE(redraw.find("Working\u2026 notes"), std::string::npos) << redraw;
 
-  child.Send("\n");
+  word.Say();
   ASSERT_TRUE(child.WaitForRaw("\x1b[?25h", screen.rfind("\u2588")));
-  child.Send("\n");
+  word.Say();
   const int status = child.Wait();
   EXPECT_EQ(status, 0);
   const size_t lastBar = screen.rfind("\u2588");
@@ -474,11 +532,12 @@ TEST(TerminalPlainTest, AlertsArePlainLinesAnsweredByTheSameKeys) {
 }
 
 TEST(TerminalPlainTest, WindowsAreOccasionalPlainLines) {
+  WordPipe word;
   PtySession child;
   ASSERT_TRUE(child.Fork(WindowChild, "dumb"));
   ASSERT_TRUE(child.WaitForRaw(" 50%\r\n"));
-  child.Send("\n");
-  child.Send("\n");
+  word.Say();
+  word.Say();
   const int status = child.Wait();
   EXPECT_EQ(status, 0);
   const std::string& screen = child.Raw();
@@ -496,7 +555,7 @@ int FinishingChild() {
   std::unique_ptr<BPrivate::Display> previous;
   if (!InstallTerminalDisplay(&previous)) return 100;
   SampleWindow* window = ShowWorking("first", 1);
-  if (WaitForALine() != 0) return 101;
+  if (WaitForWord() != 0) return 101;
   window->Lock();
   window->label->SetText("last");
   window->bar->Update(3);
@@ -507,10 +566,11 @@ int FinishingChild() {
 }
 
 TEST(TerminalPlainTest, AWindowsLastStateIsWrittenAsItGoes) {
+  WordPipe word;
   PtySession child;
   ASSERT_TRUE(child.Fork(FinishingChild, "dumb"));
   ASSERT_TRUE(child.WaitForRaw(" 25%\r\n"));
-  child.Send("\n");
+  word.Say();
   EXPECT_EQ(child.Wait(), 0);
   EXPECT_NE(child.Raw().find("Sample: Working\u2026 last 100%\r\n"),
             std::string::npos)

@@ -21,6 +21,7 @@
 #include "display/DisplayBackend.h"
 #include "display/DisplayLoop.h"
 #include "display/x11/X11Alert.h"
+#include "display/x11/X11Connect.h"
 #include "display/x11/X11Context.h"
 #include "display/x11/X11Window.h"
 #include "display/x11/a11y/X11Accessibility.h"
@@ -44,6 +45,7 @@ constexpr std::array<EventHandler, LASTEvent> kEventHandlers = [] {
   table[ReparentNotify] = &X11Surface::OnReparent;
   table[MapNotify] = &X11Surface::OnMap;
   table[UnmapNotify] = &X11Surface::OnUnmap;
+  table[DestroyNotify] = &X11Surface::OnDestroy;
   table[ClientMessage] = &X11Surface::OnClientMessage;
   table[KeyPress] = &X11Surface::OnKeyPress;
   table[ButtonPress] = &X11Surface::OnButtonPress;
@@ -93,6 +95,7 @@ X11Backend::X11Backend(std::unique_ptr<X11Context> context, int wakeFd)
       fAccess(X11Accessibility::Start(fContext->Connection(), wakeFd)) {}
 
 X11Backend::~X11Backend() {
+  ServerWatch::Busy busy(fContext->Watch());
   fAccess.reset();
   fSurfaces.clear();
   fAlerts.clear();
@@ -103,6 +106,10 @@ X11Backend::~X11Backend() {
 bool X11Backend::Gone() {
   if (fGone || !fContext->Lost()) return fGone;
   fGone = true;
+  // A server given up by the watch is named first: it is still there.
+  if (fContext->Unanswered())
+    std::fprintf(stderr, "%s%s\n", ErrorPrefix().c_str(),
+                 NoAnswerWithin(kServerBound).c_str());
   std::fprintf(stderr, "%s%s\n", ErrorPrefix().c_str(),
                _("the X display was lost; going on without windows"));
   std::fflush(stderr);
@@ -126,6 +133,7 @@ bool X11Backend::HasQueuedInput() const {
 
 void X11Backend::ReadInput() {
   if (Gone()) return;
+  ServerWatch::Busy busy(fContext->Watch());
   ::Display* display = fContext->Connection();
   while (XPending(display) > 0) {
     XEvent event;
@@ -181,18 +189,22 @@ void X11Backend::StartAlert(const AlertModel& alert,
     answer.set_value(-1);
     return;
   }
+  ServerWatch::Busy busy(fContext->Watch());
   fAlerts.push_back(X11Alert::Make(*fContext, alert, std::move(answer)));
   fSurfaces[fAlerts.back()->Id()] = fAlerts.back().get();
   TellAlerts();
 }
 
 void X11Backend::Beep() {
-  if (!Gone()) XBell(fContext->Connection(), 0);
+  if (Gone()) return;
+  ServerWatch::Busy busy(fContext->Watch());
+  XBell(fContext->Connection(), 0);
 }
 
 void X11Backend::Paint(const std::shared_ptr<WindowModel>& model,
                        const WindowSnapshot& state) {
   if (Gone()) return;
+  ServerWatch::Busy busy(fContext->Watch());
   std::unique_ptr<X11Window>& window = fWindows[model.get()];
   if (fAccess != nullptr && window != nullptr)
     fAccess->Window(window->Id(), state);
@@ -217,7 +229,10 @@ void X11Backend::Paint(const std::shared_ptr<WindowModel>& model,
 
 void X11Backend::Flush() {
   if (Gone()) return;
-  XFlush(fContext->Connection());
+  {
+    ServerWatch::Busy busy(fContext->Watch());
+    XFlush(fContext->Connection());
+  }
   Gone();  // the flush itself may find the connection gone
 }
 

@@ -46,6 +46,14 @@ std::string ServerName() {
 
 }  // namespace
 
+std::string NoAnswerWithin(std::chrono::seconds bound) {
+  const long seconds = static_cast<long>(bound.count());
+  return Formatted(ngettext("the X server %s did not answer within %ld second",
+                            "the X server %s did not answer within %ld seconds",
+                            static_cast<unsigned long>(seconds)),
+                   ServerName(), seconds);
+}
+
 ::Display* ConnectWithin(std::chrono::seconds bound, std::string* error,
                          bool* fault) {
   *fault = true;
@@ -64,11 +72,7 @@ std::string ServerName() {
   std::unique_lock<std::mutex> hold(attempt->lock);
   if (!attempt->answered.wait_for(hold, bound, [&] { return attempt->done; })) {
     attempt->abandoned = true;
-    const long seconds = static_cast<long>(bound.count());
-    *error = Formatted(ngettext("the X server %s did not answer within %ld second",
-                                "the X server %s did not answer within %ld seconds",
-                                static_cast<unsigned long>(seconds)),
-                       ServerName(), seconds);
+    *error = NoAnswerWithin(bound);
     return nullptr;
   }
   if (attempt->display == nullptr) {

@@ -18,6 +18,15 @@ namespace BPrivate {
 // The connection, or null with a one-line reason in `error`; `fault`
 // tells a server that did not answer within `bound` (or a thread that
 // could not be had) from no server there.
+// How long the server may take to answer a new connection, and how long
+// it may take nothing and answer nothing while the display waits on it
+// later (ServerWatch). A server that is there answers at once; this only
+// ends the wait for one that is stopped or hung.
+inline constexpr std::chrono::seconds kServerBound{5};
+
+// The one line for a server that answered nothing within `bound`.
+std::string NoAnswerWithin(std::chrono::seconds bound);
+
 ::Display* ConnectWithin(std::chrono::seconds bound, std::string* error,
                          bool* fault);
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 // Last: it defines macros (min, max) that would break the standard
 // library's headers. It is here for LockDisplay (see MarkLost).
@@ -17,11 +18,6 @@
 namespace BPrivate {
 
 namespace {
-
-// How long the server may take to answer a new connection. A server
-// that is there answers at once; this only ends the wait for one that
-// takes connections but never answers.
-constexpr std::chrono::seconds kConnectBound{5};
 
 // The plain font's size at the base scale, in pixels.
 constexpr int kFontPixels = 11;
@@ -89,28 +85,48 @@ void X11Context::MarkLost(::Display* display, void* context) {
 std::unique_ptr<X11Context> X11Context::Open(std::string* error,
                                              bool* fault) {
   std::unique_ptr<X11Context> context(new X11Context);
-  context->fDisplay = ConnectWithin(kConnectBound, error, fault);
+  context->fDisplay = ConnectWithin(kServerBound, error, fault);
   if (context->fDisplay == nullptr) return nullptr;
   XSetErrorHandler(IgnoreXError);
   XSetIOErrorHandler(QuietIOError);
   XSetIOErrorExitHandler(context->fDisplay, &X11Context::MarkLost, context.get());
-  context->fScreen = DefaultScreen(context->fDisplay);
-  context->fScale = ReadScale(context->fDisplay);
-  context->fFonts = X11Fonts::Open(context->fDisplay, context->fScreen,
-                                   context->Px(kFontPixels), error);
+  context->fWatch = ServerWatch::Start(ConnectionNumber(context->fDisplay),
+                                       kServerBound, error);
+  if (context->fWatch == nullptr) return nullptr;
+  {
+    // A server that froze just after it took the connection holds the
+    // round trips below.
+    ServerWatch::Busy busy(*context->fWatch);
+    context->fScreen = DefaultScreen(context->fDisplay);
+    context->fScale = ReadScale(context->fDisplay);
+    context->fFonts = X11Fonts::Open(context->fDisplay, context->fScreen,
+                                     context->Px(kFontPixels), error);
+    if (context->fFonts != nullptr) {
+      context->fGc = XCreateGC(context->fDisplay, context->Root(), 0, nullptr);
+      context->fAtoms = X11Atoms::Intern(context->fDisplay);
+      XSync(context->fDisplay, False);
+    }
+  }
+  if (context->fLost) {
+    *error = NoAnswerWithin(kServerBound);
+    return nullptr;
+  }
   if (context->fFonts == nullptr) return nullptr;
-  context->fGc = XCreateGC(context->fDisplay, context->Root(), 0, nullptr);
-  context->fAtoms = X11Atoms::Intern(context->fDisplay);
   return context;
 }
 
 X11Context::~X11Context() {
   if (fDisplay == nullptr) return;
-  for (auto& [key, color] : fColors)
-    XftColorFree(fDisplay, GetVisual(), GetColormap(), &color);
-  if (fGc != nullptr) XFreeGC(fDisplay, fGc);
-  fFonts.reset();
-  XCloseDisplay(fDisplay);
+  {
+    std::optional<ServerWatch::Busy> busy;
+    if (fWatch != nullptr) busy.emplace(*fWatch);
+    for (auto& [key, color] : fColors)
+      XftColorFree(fDisplay, GetVisual(), GetColormap(), &color);
+    if (fGc != nullptr) XFreeGC(fDisplay, fGc);
+    fFonts.reset();
+    XCloseDisplay(fDisplay);
+  }
+  fWatch.reset();
 }
 
 int X11Context::Px(double length) const {

@@ -8,6 +8,7 @@
 
 #include "display/x11/X11Atoms.h"
 #include "display/x11/X11Fonts.h"
+#include "display/x11/ServerWatch.h"
 
 #include <GraphicsDefs.h>
 
@@ -39,6 +40,11 @@ class X11Context {
   // ending the process as it does by default; callers should stop
   // making them. Read and set on the display thread.
   bool Lost() const { return fLost; }
+  // True when it was lost because the server took and answered nothing
+  // for the bound (ServerWatch), rather than going away.
+  bool Unanswered() const { return fWatch != nullptr && fWatch->Tripped(); }
+  // Every stretch of work on the connection holds one of these.
+  ServerWatch& Watch() const { return *fWatch; }
   int Screen() const { return fScreen; }
   Window Root() const { return RootWindow(fDisplay, fScreen); }
   Visual* GetVisual() const { return DefaultVisual(fDisplay, fScreen); }
@@ -69,6 +75,7 @@ class X11Context {
 
   ::Display* fDisplay = nullptr;
   bool fLost = false;
+  std::unique_ptr<ServerWatch> fWatch;
   int fScreen = 0;
   double fScale = 1;
   std::unique_ptr<X11Fonts> fFonts;

@@ -1,6 +1,7 @@
 #include "display/x11/X11Identity.h"
 
 #include "app/ApplicationIdentity.h"
+#include "support/ProgramName.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -77,11 +78,6 @@ void AddIcon(int side, std::vector<unsigned long>* data) {
   }
 }
 
-std::string ProgramName() {
-  return program_invocation_short_name != nullptr
-             ? program_invocation_short_name
-             : "";
-}
 
 }  // namespace
 

@@ -52,23 +52,45 @@ void QuietGLib() {
       [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
 }
 
-// Whether the session bus at `address` has the accessibility bus's
-// launcher on it. A private connection, closed again: the bridge makes
-// its own.
-bool SessionHasAccessibilityBus(const std::string& address) {
-  if (address.empty()) return false;
+// A private connection to the bus at `address`, registered, or null; the
+// bridge makes its own.
+DBusConnection* Connect(const std::string& address) {
+  if (address.empty()) return nullptr;
   DBusError error;
   dbus_error_init(&error);
   DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
-  bool found = false;
   if (bus != nullptr) {
     dbus_connection_set_exit_on_disconnect(bus, FALSE);
-    if (dbus_bus_register(bus, &error))
-      found = dbus_bus_name_has_owner(bus, "org.a11y.Bus", &error);
-    dbus_connection_close(bus);
-    dbus_connection_unref(bus);
+    if (!dbus_bus_register(bus, &error)) {
+      dbus_connection_close(bus);
+      dbus_connection_unref(bus);
+      bus = nullptr;
+    }
   }
   dbus_error_free(&error);
+  return bus;
+}
+
+void Close(DBusConnection* bus) {
+  dbus_connection_close(bus);
+  dbus_connection_unref(bus);
+}
+
+// Whether the accessibility bus is there: the address named answers, or
+// the session bus at `session` has the bus's launcher on it. A stale
+// address is found here rather than by the bridge, which would lose some
+// memory on the way out.
+bool HasAccessibilityBus(const std::string& known, const std::string& session) {
+  DBusConnection* bus = Connect(known.empty() ? session : known);
+  if (bus == nullptr) return false;
+  bool found = true;
+  if (known.empty()) {
+    DBusError error;
+    dbus_error_init(&error);
+    found = dbus_bus_name_has_owner(bus, "org.a11y.Bus", &error);
+    dbus_error_free(&error);
+  }
+  Close(bus);
   return found;
 }
 
@@ -128,8 +150,7 @@ void InstallToolkit(const std::string& name) {
 
 extern "C" __attribute__((visibility("default"))) void be_run_accessibility(
     AccessibleHost& host) {
-  if (host.KnownBusAddress().empty() &&
-      !SessionHasAccessibilityBus(host.SessionBusAddress()))
+  if (!HasAccessibilityBus(host.KnownBusAddress(), host.SessionBusAddress()))
     return;
   // Once per process: GLib's log writer and ATK's toolkit are set once.
   static std::once_flag installed;

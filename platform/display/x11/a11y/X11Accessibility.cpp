@@ -1,6 +1,7 @@
 #include "display/x11/a11y/X11Accessibility.h"
 
 #include "app/ApplicationIdentity.h"
+#include "support/ProgramName.h"
 #include "display/WakeEvent.h"
 #include "display/x11/X11Identity.h"
 #include "display/x11/a11y/BusChoice.h"
@@ -144,7 +145,7 @@ std::unique_ptr<X11Accessibility> X11Accessibility::Start(void* display,
   BusChoice bus = ChooseBus(GatherBusFacts(display));
   if (bus.kind == BusChoice::kNone) return nullptr;
   WindowClass names =
-      ClassFor(ApplicationSignature(), program_invocation_short_name);
+      ClassFor(ApplicationSignature(), ProgramName());
   auto channel = std::make_shared<AccessibleChannel>(
       std::move(bus), names.className, wakeFd);
   std::unique_ptr<X11Accessibility> access(new X11Accessibility(channel));

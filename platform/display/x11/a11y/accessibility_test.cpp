@@ -32,6 +32,12 @@
 #include <string>
 #include <vector>
 
+// libdbus (1.14), under libatspi in this process, takes its own locks in
+// an order ThreadSanitizer calls a cycle; they are libdbus's, not ours.
+extern "C" const char* __tsan_default_suppressions() {
+  return "deadlock:libdbus-1.so\n";
+}
+
 namespace {
 
 using qdtest::TempTree;

@@ -1,8 +1,11 @@
-// Writing a file with B_ERASE_FILE: the old version stays whole until the
+// BFile opened with B_ERASE_FILE writes through the layer's file replacement
+// (support/FileReplacement.h): the old version stays whole until the
 // new one is complete, links and permissions are honoured.
 #include <File.h>
 
-#include "storage/TestTree.h"
+#include "Immutable.h"
+#include "KitEntries.h"
+#include "TempTree.h"
 
 #include "Wait.h"
 
@@ -22,10 +25,10 @@
 #include <string>
 #include <vector>
 
-using storage_test::Immutable;
-using storage_test::ReadFile;
-using storage_test::TempDir;
-using storage_test::WriteFile;
+using qdtest::Immutable;
+using qdtest::ReadFile;
+using qdtest::TempTree;
+using qdtest::WriteFile;
 
 namespace {
 
@@ -57,8 +60,8 @@ int InChild(const std::function<void()>& body) {
 
 }  // namespace
 
-TEST(FileReplacementTest, NewVersionAppearsWholeOnlyWhenClosed) {
-  TempDir tmp;
+TEST(FileEraseTest, NewVersionAppearsWholeOnlyWhenClosed) {
+  TempTree tmp;
   const std::string path = tmp / "settings";
   WriteFile(path, "old contents");
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
@@ -97,7 +100,7 @@ TEST(FileReplacementTest, NewVersionAppearsWholeOnlyWhenClosed) {
 }
 
 // A writer that dies or whose writes fail leaves the old version whole.
-TEST(FileReplacementTest, InterruptedWriteKeepsTheOldFile) {
+TEST(FileEraseTest, InterruptedWriteKeepsTheOldFile) {
   struct Case {
     const char* what;
     std::function<void(const std::string&)> child;
@@ -123,7 +126,7 @@ TEST(FileReplacementTest, InterruptedWriteKeepsTheOldFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir tmp;
+    TempTree tmp;
     const std::string path = tmp / "settings";
     WriteFile(path, "old contents");
     int status = InChild([&] { c.child(path); });
@@ -141,8 +144,8 @@ TEST(FileReplacementTest, InterruptedWriteKeepsTheOldFile) {
 // a live writer's temporary however long it has gone unwritten, not a
 // name of another pattern or another file's, not what is no plain file
 // of the user's alone.
-TEST(FileReplacementTest, TheNextWriteRemovesOnlyWhatAKilledWriterLeft) {
-  TempDir tmp;
+TEST(FileEraseTest, TheNextWriteRemovesOnlyWhatAKilledWriterLeft) {
+  TempTree tmp;
   const std::string path = tmp / "settings";
   WriteFile(path, "old contents");
   InChild([&] {
@@ -226,51 +229,51 @@ TEST(FileReplacementTest, TheNextWriteRemovesOnlyWhatAKilledWriterLeft) {
 
 // A final link is kept and its target replaced, but only where nobody
 // else can redirect it; a hard link is never written through.
-TEST(FileReplacementTest, LinksAreHonouredOrRefused) {
+TEST(FileEraseTest, LinksAreHonouredOrRefused) {
   const bool root = ::geteuid() == 0;
   struct Case {
     const char* what;
-    std::function<bool(const TempDir&)> setUp;  // false: cannot here
+    std::function<bool(const TempTree&)> setUp;  // false: cannot here
     status_t opened;
   };
   const std::vector<Case> cases = {
       {"link into a private folder, relative",
-       [](const TempDir& t) {
+       [](const TempTree& t) {
          return ::symlink("dots/real", (t / "settings").c_str()) == 0;
        },
        B_OK},
       {"link into a private folder, absolute",
-       [](const TempDir& t) {
+       [](const TempTree& t) {
          return ::symlink((t / "dots/real").c_str(), (t / "settings").c_str()) == 0;
        },
        B_OK},
       {"link into a folder others may write",
-       [](const TempDir& t) {
+       [](const TempTree& t) {
          return ::chmod((t / "dots").c_str(), 0777) == 0 &&
                 ::symlink("dots/real", (t / "settings").c_str()) == 0;
        },
        B_NOT_ALLOWED},
       {"link owned by someone else",
-       [root](const TempDir& t) {
+       [root](const TempTree& t) {
          return root && ::symlink("dots/real", (t / "settings").c_str()) == 0 &&
                 ::lchown((t / "settings").c_str(), kNobody, kNobody) == 0;
        },
        B_NOT_ALLOWED},
       {"link to a link",
-       [](const TempDir& t) {
+       [](const TempTree& t) {
          return ::symlink("real", (t / "dots/hop").c_str()) == 0 &&
                 ::symlink("dots/hop", (t / "settings").c_str()) == 0;
        },
        B_NOT_ALLOWED},
       {"hard link",
-       [](const TempDir& t) {
+       [](const TempTree& t) {
          return ::link((t / "dots/real").c_str(), (t / "settings").c_str()) == 0;
        },
        B_NOT_ALLOWED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir tmp;
+    TempTree tmp;
     ASSERT_EQ(::mkdir((tmp / "dots").c_str(), 0700), 0);
     WriteFile(tmp / "dots/real", "old");
     if (!c.setUp(tmp)) {
@@ -294,7 +297,7 @@ TEST(FileReplacementTest, LinksAreHonouredOrRefused) {
   }
 
   // A dangling link into a private folder makes its target.
-  TempDir tmp;
+  TempTree tmp;
   ASSERT_EQ(::mkdir((tmp / "dots").c_str(), 0700), 0);
   ASSERT_EQ(::symlink("dots/later", (tmp / "settings").c_str()), 0);
   { BFile((tmp / "settings").c_str(), kReplace).Write("made", 4); }
@@ -303,8 +306,8 @@ TEST(FileReplacementTest, LinksAreHonouredOrRefused) {
 
 // A file the user may not write stays exactly as it is, although the
 // folder would let a rename replace it.
-TEST(FileReplacementTest, FileTheUserMayNotWriteStays) {
-  TempDir tmp;
+TEST(FileEraseTest, FileTheUserMayNotWriteStays) {
+  TempTree tmp;
   const std::string path = tmp / "settings";
   WriteFile(path, "pinned");
   {

@@ -1,0 +1,113 @@
+#include "display/x11/ServerWatch.h"
+
+#include "kernel/FatalSignals.h"
+
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <new>
+#include <system_error>
+
+namespace BPrivate {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the watch looks: a small part of any sane bound.
+constexpr std::chrono::milliseconds kLook{100};
+
+long long Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             Clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+std::unique_ptr<ServerWatch> ServerWatch::Start(
+    int socket, std::chrono::milliseconds bound, std::string* error) try {
+  UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
+  if (!stop.IsValid()) {
+    *error = std::string("cannot start the X server's watch: ") +
+             std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<ServerWatch> watch(
+      new ServerWatch(socket, bound, std::move(stop)));
+  watch->fThread = std::thread([raw = watch.get()] { raw->Run(); });
+  return watch;
+} catch (const std::system_error& failure) {
+  *error = "cannot start the X server's watch: " + failure.code().message();
+  return nullptr;
+} catch (const std::bad_alloc&) {
+  *error = "cannot start the X server's watch: out of memory";
+  return nullptr;
+}
+
+ServerWatch::ServerWatch(int socket, std::chrono::milliseconds bound,
+                         UniqueFd stop)
+    : fSocket(socket), fBound(bound), fStop(std::move(stop)) {}
+
+ServerWatch::~ServerWatch() {
+  const uint64_t one = 1;
+  if (::write(fStop.Get(), &one, sizeof one) < 0) {
+    // An eventfd counter cannot overflow from one write.
+  }
+  if (fThread.joinable()) fThread.join();
+}
+
+ServerWatch::Busy::Busy(ServerWatch& watch) : fWatch(watch) {
+  if (fWatch.fDepth++ > 0) return;
+  fWatch.fBusySince.store(Now());
+  fWatch.fBusy.store(true);
+}
+
+ServerWatch::Busy::~Busy() {
+  if (--fWatch.fDepth == 0) fWatch.fBusy.store(false);
+}
+
+long ServerWatch::Queued() const {
+  int out = 0, in = 0;
+  if (::ioctl(fSocket, SIOCOUTQ, &out) != 0) out = 0;
+  if (::ioctl(fSocket, SIOCINQ, &in) != 0) in = 0;
+  return static_cast<long>(out) + in;
+}
+
+void ServerWatch::Run() {
+  FatalSignals::BlockStops();
+  const long long bound =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(fBound).count();
+  long long movedAt = 0;  // when the queues last changed
+  long queued = -1;
+  while (true) {
+    pollfd stop{fStop.Get(), POLLIN, 0};
+    const int ready = ::poll(&stop, 1, static_cast<int>(kLook.count()));
+    if (ready > 0) return;
+    if (!fBusy.load()) {
+      queued = -1;
+      continue;
+    }
+    const long now = Queued();
+    if (now != queued) {
+      queued = now;
+      movedAt = Now();
+    }
+    const long long since = std::max(fBusySince.load(), movedAt);
+    if (Now() - since < bound) continue;
+    // Told first: the display thread may meet the shut socket at once.
+    fTripped.store(true);
+    // Reads and writes on the socket fail from now on; Xlib takes that as
+    // the connection's end.
+    ::shutdown(fSocket, SHUT_RDWR);
+    return;
+  }
+}
+
+}  // namespace BPrivate
