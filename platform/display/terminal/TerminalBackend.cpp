@@ -306,7 +306,7 @@ void TerminalBackend::ShowWindows() {
                        for (std::string& line : WindowBox(window, columns))
                          lines.push_back(std::move(line));
                      }
-                     if (!plain && keys && CanStopFromWindow())
+                     if (keys && CanStopFromWindow())
                        lines.push_back(StopHint(columns));
                      return lines;
                    });
