@@ -10,7 +10,11 @@
 bool NeedsEscapes(const std::string& name) {
   for (size_t pos = 0; pos < name.size();) {
     const BPrivate::Utf8Unit unit = BPrivate::DecodeUtf8(name, pos);
-    if (!unit.valid || BPrivate::IsHarmful(unit.codePoint)) return true;
+    // A backslash too: shown as itself, a name holding "\\xff" would
+    // read exactly as one holding the byte 0xff escaped.
+    if (!unit.valid || BPrivate::IsHarmful(unit.codePoint) ||
+        unit.codePoint == '\\')
+      return true;
     pos += unit.length;
   }
   return false;

@@ -13,8 +13,9 @@
 
 class Selection;
 
-// Whether `name` holds a code point that is harmful on a screen or a
-// byte that is not UTF-8.
+// Whether `name` holds a code point that is harmful on a screen, a byte
+// that is not UTF-8, or a backslash (which the escaped form escapes too,
+// so that no name reads as another's escaped form).
 bool NeedsEscapes(const std::string& name);
 
 // `text` with every occurrence of each of `names` replaced by its escaped

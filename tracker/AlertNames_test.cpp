@@ -15,7 +15,7 @@ TEST(AlertNamesTest, OnlyNamesThatCannotShowAsThemselvesNeedEscapes) {
     bool needs;
   } cases[] = {
       {"report.pdf", false},     {"my \"odd\" name.txt", false},
-      {"back\\slash", false},    {"caf\xc3\xa9 \xe2\x9c\x93", false},
+      {"back\\slash", true},    {"caf\xc3\xa9 \xe2\x9c\x93", false},
       {"a\nb", true},            {"a\tb", true},
       {"a\rb", true},            {"a\x1b[2Jb", true},
       {"a\x7f", true},           {"a\xe2\x80\xae" "b", true},  // U+202E
@@ -44,6 +44,9 @@ TEST(AlertNamesTest, EveryOccurrenceOfEachNameIsEscapedAndNothingElse) {
        {"x\ny", "x\ny\nz"}, "Remove x\\ny\\nz?"},
       {"a replacement is not searched again", "Remove \x1b\\?",
        {"\x1b", "x1b\\"}, "Remove \\x1b\\?"},
+      {"a backslash and a byte escaped read apart",
+       "a\\xffb or a\xff" "b?", {"a\\xffb", "a\xff" "b"},
+       "a\\\\xffb or a\\xffb?"},
       {"no name in the text", "Remove the files?", {"a\nb"},
        "Remove the files?"},
       {"an empty name matches nothing", "ab", {""}, "ab"},

@@ -312,6 +312,32 @@ TEST_F(QuelldropX11Test, LostDisplayAfterConfirmationStillCompletesTheRun) {
   EXPECT_EQ(tree.Count("v"), 7);
 }
 
+// Another client taking the question off the screen, by unmapping or
+// destroying its window, is Cancel: nothing is removed, and the status
+// says so. Otherwise the run would wait for an answer nobody can give.
+TEST_F(QuelldropX11Test, AQuestionTakenOffTheScreenIsCancel) {
+  tree.File("config/Kelvora.Quelldrop");  // not the first run
+  struct Case {
+    const char* what;
+    int (*take)(::Display*, Window);
+    std::string folder;
+  } cases[] = {
+      {"unmapped", XUnmapWindow, "u"},
+      {"destroyed", XDestroyWindow, "d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.Wide(c.folder, 2, 2);
+    Start({tree.Path(c.folder)});
+    const std::string question = NextWindow();
+    ASSERT_FALSE(question.empty()) << "no confirmation";
+    c.take(Probe().Connection(), std::stoul(question));
+    XSync(Probe().Connection(), False);
+    EXPECT_EQ(Finish(), 1) << "nothing was removed, and the status says so";
+    EXPECT_EQ(tree.Count(c.folder), 7);
+  }
+}
+
 // A run that did not remove everything says so in one alert, whose text
 // is read back from the window; one where everything went shows none.
 TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {

@@ -33,10 +33,12 @@ void qd_launch_on_activate(GObject *item, char **uris) {
   g_signal_connect(item, "activate", G_CALLBACK(on_activate), NULL);
 }
 
-gboolean qd_launch(char **uris) {
+gboolean qd_launch(char **uris) { return qd_launch_program(QD_QUELLDROP, uris); }
+
+gboolean qd_launch_program(const char *program, char **uris) {
   guint count = uris ? g_strv_length(uris) : 0;
   GPtrArray *argv = g_ptr_array_new_with_free_func(g_free);
-  g_ptr_array_add(argv, g_strdup(QD_QUELLDROP));
+  g_ptr_array_add(argv, g_strdup(program));
   g_ptr_array_add(argv, g_strdup("--"));
   gboolean ok = TRUE;
   for (guint i = 0; i < count && ok; i++) {
@@ -57,8 +59,7 @@ gboolean qd_launch(char **uris) {
      * that exits at once, so no zombie is left in the file manager. */
     if (!g_spawn_async(NULL, (char **)argv->pdata, NULL, G_SPAWN_DEFAULT,
                        NULL, NULL, NULL, &error)) {
-      g_printerr("quelldrop: cannot start %s: %s\n", QD_QUELLDROP,
-                 error->message);
+      g_printerr("quelldrop: cannot start %s: %s\n", program, error->message);
       g_error_free(error);
       ok = FALSE;
     }

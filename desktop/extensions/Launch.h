@@ -28,6 +28,9 @@ void qd_launch_on_activate(GObject *item, char **uris);
  * file manager's log) and nothing is run. */
 gboolean qd_launch(char **uris);
 
+/* qd_launch with another program in quelldrop's place. */
+gboolean qd_launch_program(const char *program, char **uris);
+
 G_END_DECLS
 
 #endif

@@ -32,14 +32,17 @@ class FakeMainWindow : public QWidget {
   QString open_;
 };
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "dolphin_offer_test";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication app(argc, argv);
-  return app;
-}
+// Widgets need an application; each test makes its own and ends it, so
+// that Qt tears it down while the process still runs.
+class QtApplication {
+ private:
+  // Before the application: it picks its platform when it is made.
+  int offscreen_ = setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int argc_ = 1;
+  char name_[19] = "dolphin_offer_test";
+  char* argv_[2] = {name_, nullptr};
+  QApplication app_{argc_, argv_};
+};
 
 KFileItem Folder(const char* url) {
   return KFileItem(QUrl(QString::fromUtf8(url)), QStringLiteral("inode/directory"),
@@ -51,7 +54,7 @@ KFileItem File(const char* url) {
 }
 
 TEST(DolphinOfferTest, AsksTheMainWindowAboutALoneFolder) {
-  App();
+  QtApplication app;
   FakeMainWindow window(QStringLiteral("file:///home/ana/Work"));
   QWidget view(&window);  // the plugin may be handed a child of the window
   struct Case {
@@ -81,7 +84,7 @@ TEST(DolphinOfferTest, AsksTheMainWindowAboutALoneFolder) {
 }
 
 TEST(DolphinOfferTest, WithoutSuchAWindowOffersNoLoneFolder) {
-  App();
+  QtApplication app;
   QWidget plain;
   EXPECT_FALSE(OfferFor({Folder("file:///home/ana/Work/old")}, &plain));
   EXPECT_FALSE(OfferFor({Folder("file:///home/ana/Work/old")}, nullptr));
@@ -93,3 +96,20 @@ TEST(DolphinOfferTest, WithoutSuchAWindowOffersNoLoneFolder) {
 }  // namespace
 
 #include "WindowQuestion_test.moc"
+
+// Qt's offscreen platform (5.15) keeps its screen past the end of every
+// application made with it; nothing of ours is in those allocations,
+// whose whole stack (hence the slower unwinding) names the platform's
+// setup. A suppression that matched is not listed at exit.
+extern "C" __attribute__((visibility("default"))) const char*
+__asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
+extern "C" __attribute__((visibility("default"))) const char*
+__lsan_default_suppressions() {
+  return "leak:QGuiApplicationPrivate::createPlatformIntegration\n";
+}
+extern "C" __attribute__((visibility("default"))) const char*
+__lsan_default_options() {
+  return "print_suppressions=0";
+}

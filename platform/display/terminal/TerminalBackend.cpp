@@ -36,19 +36,25 @@ bool InputWaiting(int tty) {
   return n > 0;
 }
 
-// SIGTTOU is held off meanwhile: a process sent to the background
-// still puts back the modes it changed, instead of being stopped for it.
 int SetModes(int tty, int when, const termios& modes) {
-  sigset_t hold, before;
-  sigemptyset(&hold);
-  sigaddset(&hold, SIGTTOU);
-  pthread_sigmask(SIG_BLOCK, &hold, &before);
   int result;
   do {
     result = ::tcsetattr(tty, when, &modes);
   } while (result != 0 && errno == EINTR);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return result;
+}
+
+// Puts back modes this process changed. SIGTTOU is held off meanwhile, so
+// a process sent to the background since is not stopped for it. (Taking
+// the keys from the background is left to stop the process, as a read
+// would: the terminal is the shell's then.)
+void PutBackModes(int tty, const termios& modes) {
+  sigset_t hold, before;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &hold, &before);
+  SetModes(tty, TCSADRAIN, modes);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool InForeground(int tty) { return ::tcgetpgrp(tty) == ::getpgrp(); }
@@ -181,7 +187,7 @@ bool TerminalBackend::TakeKeys(int when) {
 
 void TerminalBackend::GiveKeysBack() {
   if (!fCooked) return;
-  SetModes(fTty.Get(), TCSADRAIN, *fCooked);
+  PutBackModes(fTty.Get(), *fCooked);
   TerminalSignals::ClearRawModes();
   fCooked.reset();
 }
@@ -306,7 +312,7 @@ void TerminalBackend::ShowWindows() {
                        for (std::string& line : WindowBox(window, columns))
                          lines.push_back(std::move(line));
                      }
-                     if (!plain && keys && CanStopFromWindow())
+                     if (keys && CanStopFromWindow())
                        lines.push_back(StopHint(columns));
                      return lines;
                    });

@@ -314,7 +314,7 @@ int StoppableChild() {
 }
 
 // Escape over a window stops its work as a first Ctrl-C does, on either
-// form of the terminal; a dim line under the box says so. Other keys
+// form of the terminal; a line below the window says so. Other keys
 // are read and dropped, and the terminal is given back at the end.
 TEST(TerminalWindowTest, EscapeOverAWindowStopsItsWorkAsCtrlCWould) {
   for (const char* term : {"xterm", "dumb"}) {
@@ -322,9 +322,7 @@ TEST(TerminalWindowTest, EscapeOverAWindowStopsItsWorkAsCtrlCWould) {
     PtySession child;
     ASSERT_TRUE(child.Fork(StoppableChild, term));
     ASSERT_TRUE(child.WaitForRaw(" 50%"));
-    if (std::string(term) == "xterm") {
-      ASSERT_TRUE(child.WaitForRaw("Esc stops"));
-    }
+    ASSERT_TRUE(child.WaitForRaw("Esc stops"));
     EXPECT_FALSE(child.ModesRestored()) << "keys are read while it shows";
     child.Send("q\r\x1b[A");  // no stop: a letter, Enter, an arrow
     child.Send("\x1b");

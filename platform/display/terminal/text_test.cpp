@@ -1,5 +1,6 @@
 // Making outside text safe for the terminal, and measuring it.
 #include "display/terminal/TerminalBoxes.h"
+#include "display/terminal/TerminalPlain.h"
 #include "display/terminal/TerminalText.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,36 @@ TEST(TerminalBoxesTest, TheCaptionIsWholeAndOneSpaceBeforeTheName) {
       EXPECT_EQ(inside(lines[2]), c.below);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The first-strong isolates that set a name apart in an alert's text
+// are not drawn: a terminal lays the name out itself, and the marks
+// would show as U+FFFD or stray glyphs. Other bidi marks still are.
+TEST(TerminalBoxesTest, IsolatesAroundNamesAreNotDrawn) {
+  AlertModel alert;
+  alert.title = "Sample";
+  alert.text = "Remove \u2068\u05D3\u05D5\u05D7 2024.txt\u2069 and "
+               "\u2068notes.txt\u2069?";
+  alert.buttons = {"Cancel", "Remove"};
+  std::string box;
+  for (const std::string& line : AlertBox(alert, 1, false, 79).lines)
+    box += line;
+  std::string plain;
+  for (const std::string& line : PlainAlert(alert, 1, false, 79))
+    plain += line;
+  for (const std::string& shown : {box, plain}) {
+    EXPECT_NE(shown.find("Remove \u05D3\u05D5\u05D7 2024.txt and notes.txt?"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("\u2068"), std::string::npos);
+    EXPECT_EQ(shown.find("\u2069"), std::string::npos);
+    EXPECT_EQ(shown.find(kBad), std::string::npos);
+  }
+  EXPECT_EQ(WithoutIsolates("a\u202Eb\u2068c"), "a\u202Ebc");
 }
 
 }  // namespace

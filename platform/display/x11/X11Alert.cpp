@@ -168,6 +168,11 @@ void X11Alert::FocusOn(int32 index) {
   Redraw();
 }
 
+void X11Alert::OnUnmap(const XEvent&) {
+  // This side never unmaps an alert: it was taken off the screen.
+  if (fUp) Answer(-1);
+}
+
 void X11Alert::OnMap(const XEvent&) {
   fUp = true;
   // Keys go to the alert at once, with or without a window manager.

@@ -4,7 +4,9 @@
 //
 // Choosing: a click on a button, or the keys AlertChoice reads (the
 // same as on every display); the window manager's close request
-// dismisses, as Escape does.
+// dismisses, as Escape does, and so does another client's taking the
+// window off the screen (unmapping or destroying it): an alert nobody
+// can see cannot be answered.
 //
 // The answer goes to a promise that the alert's caller waits on; an alert
 // destroyed unanswered (the display shutting down) answers -1. Display
@@ -44,6 +46,8 @@ class X11Alert : public X11Surface {
   void FocusOn(int32 index);
 
   void OnMap(const XEvent& event) override;
+  void OnUnmap(const XEvent& event) override;
+  void OnDestroy(const XEvent&) override { Answer(-1); }
   void OnKeyPress(const XEvent& event) override;
   void OnButtonPress(const XEvent& event) override;
   void OnButtonRelease(const XEvent& event) override;

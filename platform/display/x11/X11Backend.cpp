@@ -45,6 +45,7 @@ constexpr std::array<EventHandler, LASTEvent> kEventHandlers = [] {
   table[ReparentNotify] = &X11Surface::OnReparent;
   table[MapNotify] = &X11Surface::OnMap;
   table[UnmapNotify] = &X11Surface::OnUnmap;
+  table[DestroyNotify] = &X11Surface::OnDestroy;
   table[ClientMessage] = &X11Surface::OnClientMessage;
   table[KeyPress] = &X11Surface::OnKeyPress;
   table[ButtonPress] = &X11Surface::OnButtonPress;

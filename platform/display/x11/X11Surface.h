@@ -34,6 +34,9 @@ class X11Surface {
   virtual void OnReparent(const XEvent&) {}
   virtual void OnMap(const XEvent&) {}
   virtual void OnUnmap(const XEvent&) {}
+  // Another client destroyed the window (this side destroys it only with
+  // the surface, after which no event reaches it).
+  virtual void OnDestroy(const XEvent&) {}
   virtual void OnClientMessage(const XEvent& event);
   virtual void OnKeyPress(const XEvent&) {}
   virtual void OnButtonPress(const XEvent&) {}
