@@ -144,18 +144,36 @@ TEST_F(AboutTerminalTest, ButtonsStartTheBrowserOnTheirPage) {
 }
 
 // A browser that is nowhere to be found: a missing $BROWSER, or no
-// $BROWSER and no xdg-open on PATH. The program ends as always.
-TEST_F(AboutTerminalTest, MissingBrowserStillEndsWithZero) {
+// $BROWSER and no xdg-open on PATH. A second alert says so and names the
+// page's address, to open by hand; the program ends as always.
+TEST_F(AboutTerminalTest, MissingBrowserIsToldAndStillEndsWithZero) {
   const std::vector<std::string> environments[] = {
       {"BROWSER=" + tree.Path("absent/browser")},
       {"BROWSER", "PATH=" + tree.Path("empty-bin")},
   };
+  struct Case {
+    const char* keys;
+    const char* address;
+  } cases[] = {
+      {"r", "https://www.kelvora.example/order/quelldrop"},
+      {"h", "https://www.kelvora.example/"},
+  };
   for (const std::vector<std::string>& env : environments) {
-    for (const char* keys : {"r", "h"}) {
-      SCOPED_TRACE(testing::PrintToString(env) + " " + keys);
-      int status = Run({}, keys, env);
-      ASSERT_TRUE(shown) << screen;
-      EXPECT_EQ(status, 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(env) + " " + c.keys);
+      std::vector<std::string> environment{
+          "BE_DISPLAY=terminal", "TERM=xterm",
+          "XDG_CONFIG_HOME=" + tree.Path("config")};
+      environment.insert(environment.end(), env.begin(), env.end());
+      PtySession session;
+      ASSERT_TRUE(session.Start({QD_ADDON_FILE}, environment));
+      ASSERT_TRUE(session.WaitFor("Godspeed")) << session.Text();
+      session.Send(c.keys);
+      EXPECT_TRUE(session.WaitFor("No web browser could be started."))
+          << session.Text();
+      EXPECT_TRUE(session.WaitFor(c.address)) << session.Text();
+      session.Send("\r");
+      EXPECT_EQ(session.Wait(), 0);
       EXPECT_TRUE(Calls().empty());
     }
   }

@@ -407,11 +407,21 @@ TEST_F(QuelldropX11Test, SignalWhileTheOutcomeIsShownKeepsTheStatus) {
     Start({tree.Path("locked")}, {}, tree.Path("errors"));
     const std::string question = NextWindow();
     ASSERT_FALSE(question.empty()) << "no confirmation";
-    // Sent until it goes, as AnswerEveryAlert does.
+    // Sent until it goes, from the probe's connection: a key typed
+    // through the server to a window that goes meanwhile can stay held
+    // down and answer the next run's question.
     EXPECT_TRUE(qdtest::WaitUntil(
         [&] {
           if (!Probe().IsMapped(std::stoul(question))) return true;
-          Xdotool({"key", "--window", question, "r"});
+          ::Display* x = Probe().Connection();
+          XEvent event{};
+          event.xkey.type = KeyPress;
+          event.xkey.window = std::stoul(question);
+          event.xkey.root = DefaultRootWindow(x);
+          event.xkey.same_screen = True;
+          event.xkey.keycode = XKeysymToKeycode(x, XK_r);
+          XSendEvent(x, event.xkey.window, False, NoEventMask, &event);
+          XSync(x, False);
           return false;
         },
         "the question answered"));

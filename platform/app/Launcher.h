@@ -31,4 +31,12 @@ Launcher* InstalledLauncher();
 // replaces, null when that was the layer's own.
 std::unique_ptr<Launcher> SetLauncher(std::unique_ptr<Launcher> launcher);
 
+// How a person is told that no web browser could be started for
+// `address`, and how to open it: the roster calls it whenever a browser
+// launch fails, since a caller may well pass the result over. The display
+// kit installs one that shows an alert (the app kit cannot reach one);
+// null: none, the failure is only returned. Any thread.
+using BrowserFailureNote = void (*)(const char* address);
+void SetBrowserFailureNote(BrowserFailureNote note);
+
 }  // namespace BPrivate

@@ -19,6 +19,7 @@
 #include "support/SearchPath.h"
 #include "support/UniqueFd.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -170,6 +171,11 @@ status_t StartDetached(const Command& command, team_id* team) {
   return B_OK;
 }
 
+// Constant-initialised, so that a note installed by another kit's static
+// initialiser is never lost to the order they run in.
+constinit std::atomic<BPrivate::BrowserFailureNote> gBrowserFailureNote{
+    nullptr};
+
 // The user's web browser: $BROWSER (its first non-empty entry, as that
 // variable may list alternatives), else xdg-open; the address is the
 // second "argv" element of a B_ARGV_RECEIVED message. An address that
@@ -187,7 +193,12 @@ status_t LaunchBrowser(const BMessage* message, team_id* team) {
     if (!listed.empty()) program = listed.front();
   }
   Command command{Candidates(program), {program, address}};
-  return StartDetached(command, team);
+  const status_t started = StartDetached(command, team);
+  if (started != B_OK) {
+    if (BPrivate::BrowserFailureNote note = gBrowserFailureNote.load())
+      note(address);
+  }
+  return started;
 }
 
 struct KnownApplication {
@@ -204,6 +215,10 @@ const BRoster kRoster{};
 }  // namespace
 
 const BRoster* be_roster = &kRoster;
+
+void BPrivate::SetBrowserFailureNote(BrowserFailureNote note) {
+  gBrowserFailureNote.store(note);
+}
 
 status_t BRoster::Launch(const char* signature, const BMessage* message,
                          team_id* team) const {

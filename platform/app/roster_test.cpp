@@ -2,6 +2,8 @@
 #include <Message.h>
 #include <Roster.h>
 
+#include "app/Launcher.h"
+
 #include "CapturedOutput.h"
 #include "ScopedEnv.h"
 #include "TempTree.h"
@@ -182,7 +184,17 @@ TEST_F(RosterTest, PassesShellMetacharactersVerbatim) {
 }
 
 // Every refusal: nothing is started, nothing printed, `team` untouched.
+// A browser that cannot be started, for an address that could be opened,
+// is told through the note (the display's alert in a program), with the
+// address; a refused request is not.
+std::vector<std::string> gNoted;
+
 TEST_F(RosterTest, RefusesWithoutStartingOrPrinting) {
+  BPrivate::SetBrowserFailureNote(
+      [](const char* address) { gNoted.push_back(address); });
+  struct Restore {
+    ~Restore() { BPrivate::SetBrowserFailureNote(nullptr); }
+  } restore;
   BMessage noAddress = LaunchMessage(nullptr);
   BMessage option = LaunchMessage("--new-window=file:///etc/passwd");
   BMessage empty = LaunchMessage("");
@@ -197,6 +209,7 @@ TEST_F(RosterTest, RefusesWithoutStartingOrPrinting) {
     const char* signature;
     const BMessage* message;
     std::optional<std::string> browser;  // relative to the folder
+    bool told = false;  // the note names the address
   };
   const Case cases[] = {
       {"unknown signature", "application/x-vnd.Nobody", &good, "bin/record"},
@@ -207,10 +220,10 @@ TEST_F(RosterTest, RefusesWithoutStartingOrPrinting) {
       {"empty address", kBrowser, &empty, "bin/record"},
       {"not an argv message", kBrowser, &otherCode, "bin/record"},
       {"argv of integers", kBrowser, &intArgv, "bin/record"},
-      {"missing browser", kBrowser, &good, "bin/absent"},
-      {"browser not executable", kBrowser, &good, "not-a-program"},
-      {"browser is a folder", kBrowser, &good, "bin"},
-      {"no browser on PATH", kBrowser, &good, std::nullopt},
+      {"missing browser", kBrowser, &good, "bin/absent", true},
+      {"browser not executable", kBrowser, &good, "not-a-program", true},
+      {"browser is a folder", kBrowser, &good, "bin", true},
+      {"no browser on PATH", kBrowser, &good, std::nullopt, true},
   };
   std::ofstream(fDir + "/not-a-program") << "#!/bin/sh\n";
   ScopedEnv path("PATH", fDir + "/absent");
@@ -219,6 +232,7 @@ TEST_F(RosterTest, RefusesWithoutStartingOrPrinting) {
     std::optional<std::string> program;
     if (c.browser) program = fDir + "/" + *c.browser;
     ScopedEnv browser("BROWSER", program);
+    gNoted.clear();
     team_id team = -7;
     const std::string output = CapturedOutput(
         [&] {
@@ -228,6 +242,8 @@ TEST_F(RosterTest, RefusesWithoutStartingOrPrinting) {
         {STDOUT_FILENO, STDERR_FILENO});
     EXPECT_EQ(output, "");
     EXPECT_EQ(team, -7);
+    EXPECT_EQ(gNoted, c.told ? std::vector<std::string>{"https://x.example/"}
+                             : std::vector<std::string>{});
   }
   // A refused launch started nothing; a good one afterwards is the only
   // call the browser ever saw.

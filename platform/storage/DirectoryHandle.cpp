@@ -262,8 +262,18 @@ status_t DirectoryHandle::GetNode(dev_t* device, ino_t* node) const {
 
 bool DirectoryHandle::UnlinkFile(const char* name) {
   const Facts& facts = Look();
-  if (!facts.freeingWaits) return ::unlinkat(fFd.Get(), name, 0) == 0;
-  return UnlinkFreeingAside(fFd.Get(), name, facts.itself);
+  // A folder whose files have all been empty so far (a tree of empty
+  // files, say) is spared the look at each of the rest: it would cost a
+  // stat per file to find nothing that waits.
+  if (!facts.freeingWaits ||
+      fEmptyInARow.load(std::memory_order_relaxed) >= kEmptyBeforeNoLook)
+    return ::unlinkat(fFd.Get(), name, 0) == 0;
+  bool freesNothing = false;
+  const bool removed = UnlinkFreeingAside(fFd.Get(), name, facts.itself, &freesNothing);
+  const uint8 inARow = fEmptyInARow.load(std::memory_order_relaxed);
+  fEmptyInARow.store(freesNothing ? static_cast<uint8>(inARow + 1) : 0,
+                     std::memory_order_relaxed);
+  return removed;
 }
 
 std::string FolderPlace(int folder) {

@@ -21,6 +21,7 @@
 #include <dirent.h>
 
 #include <cstddef>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,7 +73,8 @@ class DirectoryHandle {
 
   // Removes the file `name` in this folder, as unlinkat(Fd(), name, 0)
   // does (true, or false with errno set). Where freeing a file's blocks
-  // waits for the disk, that freeing is left to a helper (FolderRelease).
+  // waits for the disk, that freeing is left to a helper (FolderRelease),
+  // but for the rest of a folder whose first files were all empty.
   bool UnlinkFile(const char* name);
   // Where the folder stands now, as far as can be told; empty when that
   // is not known (also when the folder has been removed).
@@ -100,6 +102,10 @@ class DirectoryHandle {
 
   mutable std::once_flag fLooked;
   mutable Facts fFacts;
+  // Files in a row UnlinkFile found nothing to free aside for, and after
+  // how many it stops looking in this folder.
+  static constexpr uint8 kEmptyBeforeNoLook = 16;
+  std::atomic<uint8> fEmptyInARow{0};
 
   UniqueFd fFd;  // handed to ReleaseFolder when the handle goes
   ReleasedFrom fOpenedIn;  // the parent, for a folder opened in one

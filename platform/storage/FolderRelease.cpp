@@ -239,13 +239,16 @@ bool FreeingWaitsForDisk(dev_t device) {
   return at->second;
 }
 
-bool UnlinkFreeingAside(int dir, const char* name, const ReleasedFrom& folder) {
+bool UnlinkFreeingAside(int dir, const char* name, const ReleasedFrom& folder,
+                        bool* freesNothing) {
   // One look first: an empty file, a link or a name with other links
   // frees nothing that waits, and goes with a plain unlink.
   struct stat st;
-  if (!folder.known || ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_blocks == 0)
-    return ::unlinkat(dir, name, 0) == 0;
+  const bool nothing = !folder.known ||
+                       ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                       !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_blocks == 0;
+  if (freesNothing) *freesNothing = nothing;
+  if (nothing) return ::unlinkat(dir, name, 0) == 0;
   // Held across the unlink: with it, the unlink only drops a name, and
   // the freeing waits for this descriptor's close.
   const int held = ::openat(dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);

@@ -65,7 +65,10 @@ bool MountLineDiscards(std::string_view line);
 // `folder` holds, as unlinkat(dir, name, 0) would (true, or false with
 // errno set), leaving the freeing of its blocks to a helper where that
 // would wait for the disk. For a caller that knows FreeingWaitsForDisk.
-bool UnlinkFreeingAside(int dir, const char* name, const ReleasedFrom& folder);
+// *freesNothing (when given) tells whether the look found nothing worth
+// freeing aside (an empty file, a link, a name with other links).
+bool UnlinkFreeingAside(int dir, const char* name, const ReleasedFrom& folder,
+                        bool* freesNothing = nullptr);
 
 // Returns once no close is waiting for a folder or file that was inside
 // the folder `name` of `dir` (when that is a folder); at once when none

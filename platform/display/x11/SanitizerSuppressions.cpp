@@ -6,8 +6,14 @@
 // Fontconfig (2.14) loses a few hundred bytes once per process while it
 // parses the system's font configuration, the first time Xft asks for a
 // font; no call of fontconfig's gives them back.
+//
+// The C library's setlocale, with LOCPATH set (as the language tests set
+// it, for the locales they make), loses the list of locale folders it
+// builds from it; the C library has no frame pointers, so the report
+// names only the function that grew the list.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\n"
+         "leak:__argz_add_sep\n";
 }
 
 // A suppression that matched is otherwise listed on standard error at

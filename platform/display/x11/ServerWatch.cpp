@@ -1,6 +1,7 @@
 #include "display/x11/ServerWatch.h"
 
 #include "kernel/FatalSignals.h"
+#include "support/Translation.h"
 
 #include <linux/sockios.h>
 #include <poll.h>
@@ -35,8 +36,8 @@ std::unique_ptr<ServerWatch> ServerWatch::Start(
     int socket, std::chrono::milliseconds bound, std::string* error) try {
   UniqueFd stop(::eventfd(0, EFD_CLOEXEC));
   if (!stop.IsValid()) {
-    *error = std::string("cannot start the X server's watch: ") +
-             std::strerror(errno);
+    *error = Formatted(_("cannot start the X server's watch: %s"),
+                       std::strerror(errno));
     return nullptr;
   }
   std::unique_ptr<ServerWatch> watch(
@@ -44,10 +45,11 @@ std::unique_ptr<ServerWatch> ServerWatch::Start(
   watch->fThread = std::thread([raw = watch.get()] { raw->Run(); });
   return watch;
 } catch (const std::system_error& failure) {
-  *error = "cannot start the X server's watch: " + failure.code().message();
+  *error = Formatted(_("cannot start the X server's watch: %s"),
+                     failure.code().message());
   return nullptr;
 } catch (const std::bad_alloc&) {
-  *error = "cannot start the X server's watch: out of memory";
+  *error = _("cannot start the X server's watch: out of memory");
   return nullptr;
 }
 
