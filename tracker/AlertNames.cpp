@@ -7,6 +7,11 @@
 
 #include <algorithm>
 
+std::string Isolated(const std::string& name) {
+  return BPrivate::kFirstStrongIsolateBytes + name +
+         BPrivate::kPopIsolateBytes;
+}
+
 bool NeedsEscapes(const std::string& name) {
   for (size_t pos = 0; pos < name.size();) {
     const BPrivate::Utf8Unit unit = BPrivate::DecodeUtf8(name, pos);
@@ -37,7 +42,7 @@ std::string EscapeNames(const std::string& text,
       out += text[pos++];
       continue;
     }
-    out += BPrivate::Printable(*name);
+    out += Isolated(BPrivate::Printable(*name));
     pos += name->size();
   }
   return out;
@@ -54,7 +59,8 @@ void ShowSelectedNamesInAlerts(const Selection& selection) {
       [names = std::move(names), escaped = std::move(escaped)](
           const std::string& text) {
         const auto shown = [](const std::string& name) {
-          return NeedsEscapes(name) ? BPrivate::Printable(name) : name;
+          return Isolated(NeedsEscapes(name) ? BPrivate::Printable(name)
+                                             : name);
         };
         if (auto question = TranslatedQuestion(text, names, shown))
           return *question;

@@ -6,6 +6,10 @@
 // alert's words, it is shown in the one-line escaped form standard error
 // uses (support/SafeText.h's Printable), so it reads as one name. Names
 // that show as themselves are left alone; the refs keep the real names.
+// Each name the filter puts in an alert is set apart with a first-strong
+// isolate (U+2068 ... U+2069), so that a right-to-left name in an English
+// question reads as it does alone in the progress window, and the words
+// after it are not pulled into its direction.
 #pragma once
 
 #include <string>
@@ -18,8 +22,11 @@ class Selection;
 // so that no name reads as another's escaped form).
 bool NeedsEscapes(const std::string& name);
 
+// `name` between a first-strong isolate and its closing mark.
+std::string Isolated(const std::string& name);
+
 // `text` with every occurrence of each of `names` replaced by its escaped
-// form, read left to right, the longest name first where two begin at the
+// form Isolated, read left to right, the longest name first where two begin at the
 // same place; the replacements are not searched again.
 std::string EscapeNames(const std::string& text,
                         std::vector<std::string> names);

@@ -12,7 +12,9 @@ std::string Ellipsize(std::string_view safe, int width,
   const auto shortened = [&](size_t cut) {
     std::string_view kept = safe.substr(0, cut);
     while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
-    return std::string(kept) + std::string(kEllipsis);
+    // A name cut short ends before the ellipsis, which belongs to the
+    // sentence around it.
+    return Reisolated(kept, 0) + std::string(kEllipsis);
   };
   if (measure(shortened(0)) > width) return {};
   // Widths grow with the cut: the last cut that fits, by halving.

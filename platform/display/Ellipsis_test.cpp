@@ -29,6 +29,10 @@ TEST(EllipsisTest, CutsBetweenCharactersToFitTheWidth) {
       {"\u0928\u092E\u0938\u094D\u0924\u0947\u0928\u092E", 4,
        "\u0928\u092E\u0938\u094D\u2026"},
       {"abc", 0, ""},  // not even the ellipsis fits
+      // A name set apart is closed before the ellipsis, which belongs to
+      // the words around it.
+      {"rm \u2068abcdef\u2069?", 6, "rm \u2068ab\u2069\u2026"},
+      {"\u2068ab\u2069 cdef", 5, "\u2068ab\u2069 c\u2026"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

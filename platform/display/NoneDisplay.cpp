@@ -28,13 +28,13 @@ std::string Describe(const AlertModel& alert) {
       (alert.title.empty()
            ? std::string(_("alert, with no display to answer it on:"))
            : Formatted(_("alert \"%s\", with no display to answer it on:"),
-                       Printable(alert.title))) +
+                       Printable(WithoutIsolates(alert.title)))) +
       "\n";
   std::string_view text = alert.text;
   while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   while (!text.empty()) {
     size_t end = text.find('\n');
-    out += "    " + Printable(text.substr(0, end)) + "\n";
+    out += "    " + Printable(WithoutIsolates(text.substr(0, end))) + "\n";
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   out += "   ";

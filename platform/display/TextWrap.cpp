@@ -55,6 +55,24 @@ void WrapParagraph(std::string_view paragraph, int width,
 
 }  // namespace
 
+int OpenIsolatesAfter(std::string_view safe, int open) {
+  for (size_t at = 0; at < safe.size();) {
+    const char32_t c = NextCodePoint(safe, &at);
+    if (c == kFirstStrongIsolate) ++open;
+    if (c == kPopIsolate && open > 0) --open;
+  }
+  return open;
+}
+
+std::string Reisolated(std::string_view piece, int openBefore) {
+  std::string out;
+  for (int i = 0; i < openBefore; ++i) out += kFirstStrongIsolateBytes;
+  out += piece;
+  for (int i = OpenIsolatesAfter(piece, openBefore); i > 0; --i)
+    out += kPopIsolateBytes;
+  return out;
+}
+
 std::vector<size_t> CharacterCuts(std::string_view safe) {
   std::vector<size_t> cuts{0};
   for (size_t at = 0; at < safe.size();) {
@@ -74,7 +92,13 @@ std::vector<std::string> WrapText(std::string_view text, int width,
     std::string_view paragraph = text.substr(
         pos, end == std::string_view::npos ? std::string_view::npos
                                            : end - pos);
-    WrapParagraph(Sanitize(paragraph), width, measure, cuts, &lines);
+    std::vector<std::string> wrapped;
+    WrapParagraph(Sanitize(paragraph), width, measure, cuts, &wrapped);
+    int open = 0;
+    for (const std::string& line : wrapped) {
+      lines.push_back(Reisolated(line, open));
+      open = OpenIsolatesAfter(line, open);
+    }
     if (end == std::string_view::npos) break;
     pos = end + 1;
   }

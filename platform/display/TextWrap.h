@@ -21,9 +21,20 @@ using TextCuts = std::function<std::vector<size_t>(std::string_view)>;
 // character apart.
 std::vector<size_t> CharacterCuts(std::string_view safe);
 
+// How many first-strong isolates `safe` leaves open at its end, when
+// `open` were open at its start; closing marks past them are not counted.
+int OpenIsolatesAfter(std::string_view safe, int open = 0);
+
+// `piece` of a text cut apart, as a text of its own: the isolates open
+// where it begins reopened before it, and those open where it ends
+// closed after it, so that a name cut in two still reads as a paragraph
+// of its own on both sides and nothing after it is drawn inside it.
+std::string Reisolated(std::string_view piece, int openBefore);
+
 // Sanitizes `text` and breaks it into lines no wider than `width`: at its
 // own line feeds, then between words (a run of spaces is one break), and
-// inside a word that is wider than a line, only at `cuts`.
+// inside a word that is wider than a line, only at `cuts`. Each line is
+// Reisolated.
 std::vector<std::string> WrapText(std::string_view text, int width,
                                   const TextMeasure& measure,
                                   const TextCuts& cuts = CharacterCuts);

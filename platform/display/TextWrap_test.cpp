@@ -9,9 +9,11 @@
 namespace BPrivate {
 namespace {
 
+// The isolates' marks draw as nothing, as on every display.
 int OneEach(std::string_view text) {
   int width = 0;
-  for (size_t pos = 0; pos < text.size(); ++width) NextCodePoint(text, &pos);
+  for (size_t pos = 0; pos < text.size();)
+    width += IsIsolateMark(NextCodePoint(text, &pos)) ? 0 : 1;
   return width;
 }
 
@@ -33,6 +35,11 @@ TEST(WrapTextTest, BreaksAtLineFeedsThenWordsThenInsideLongWords) {
       {"x  y", 10, {"x y"}},
       // Multi-byte characters are never split.
       {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, {"\xc3\xa9\xc3\xa9", "\xc3\xa9"}},
+      // A name set apart and cut in two is set apart on both lines, and
+      // the words after it are outside it.
+      {"rm \u2068ab cd\u2069 ok", 5, {"rm \u2068ab\u2069", "\u2068cd\u2069 ok"}},
+      {"\u2068abcdef\u2069", 3, {"\u2068abc\u2069", "\u2068def\u2069"}},
+      {"\u2068a\u2069\nb", 9, {"\u2068a\u2069", "b"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WrapText(c.text, c.width, OneEach), c.lines) << c.text;

@@ -1,6 +1,8 @@
 #include "support/SafeText.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace BPrivate {
 namespace {
@@ -57,13 +59,46 @@ bool IsHarmful(char32_t c) {
          c == 0x2028 || c == 0x2029;      // line and paragraph separators
 }
 
+namespace {
+
+// The positions of the first-strong isolates in `text` that open or
+// close a pair: an opening one with its closing one after it, nested
+// pairs each with their own. One left open or closing nothing is not in
+// the set, so it cannot run on past the text it was meant to set apart.
+std::vector<size_t> PairedIsolates(std::string_view text) {
+  std::vector<size_t> paired, open;
+  for (size_t pos = 0; pos < text.size();) {
+    const Utf8Unit unit = DecodeUtf8(text, pos);
+    if (unit.valid && unit.codePoint == kFirstStrongIsolate) {
+      open.push_back(pos);
+    } else if (unit.valid && unit.codePoint == kPopIsolate && !open.empty()) {
+      paired.push_back(open.back());
+      paired.push_back(pos);
+      open.pop_back();
+    }
+    pos += unit.length;
+  }
+  std::sort(paired.begin(), paired.end());
+  return paired;
+}
+
+}  // namespace
+
+bool IsIsolateMark(char32_t c) {
+  return c == kFirstStrongIsolate || c == kPopIsolate;
+}
+
 std::string Sanitize(std::string_view text) {
   std::string safe;
   safe.reserve(text.size());
+  const std::vector<size_t> paired = PairedIsolates(text);
   for (size_t pos = 0; pos < text.size();) {
     const Utf8Unit unit = DecodeUtf8(text, pos);
     if (unit.valid && unit.codePoint == '\t')
       safe += ' ';
+    else if (unit.valid && IsIsolateMark(unit.codePoint) &&
+             std::binary_search(paired.begin(), paired.end(), pos))
+      safe.append(text.substr(pos, unit.length));
     else if (!unit.valid || IsHarmful(unit.codePoint))
       safe += kReplacementBytes;
     else
@@ -71,6 +106,18 @@ std::string Sanitize(std::string_view text) {
     pos += unit.length;
   }
   return safe;
+}
+
+std::string WithoutIsolates(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const Utf8Unit unit = DecodeUtf8(text, at);
+    if (!unit.valid || !IsIsolateMark(unit.codePoint))
+      out.append(text.substr(at, unit.length));
+    at += unit.length;
+  }
+  return out;
 }
 
 std::string Printable(std::string_view text) {

@@ -43,9 +43,26 @@ char32_t NextCodePoint(std::string_view text, size_t* pos);
 // and isolates, and the line and paragraph separators.
 bool IsHarmful(char32_t c);
 
+// The first-strong isolate and the mark that closes it: a pair of them
+// sets a run (a name inside a sentence) apart as a paragraph of its own,
+// ordered by its own first strong character.
+inline constexpr char32_t kFirstStrongIsolate = 0x2068;
+inline constexpr char32_t kPopIsolate = 0x2069;
+inline constexpr const char* kFirstStrongIsolateBytes = "\u2068";
+inline constexpr const char* kPopIsolateBytes = "\u2069";
+bool IsIsolateMark(char32_t c);
+
 // For a screen: every harmful code point and every byte that is not
-// UTF-8 becomes U+FFFD, but a tab becomes a space.
+// UTF-8 becomes U+FFFD, but a tab becomes a space, and a first-strong
+// isolate with the mark that closes it after it stay as they are (one
+// without its partner does not).
 std::string Sanitize(std::string_view text);
+
+// `text` without first-strong isolates and their closing marks, for a
+// display that lays out text by itself (a terminal, most of them left to
+// right whatever the script) or prints it as a line: drawn, each name
+// would show two stray marks. Any other bidirectional mark stays.
+std::string WithoutIsolates(std::string_view text);
 
 // For one line on standard error: every harmful code point and every
 // byte that is not UTF-8 is written as an escape (\n and \t; \xHH for a

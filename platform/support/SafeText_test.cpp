@@ -37,6 +37,15 @@ TEST(SafeTextTest, SanitizeKeepsValidTextAndReplacesEverythingElse) {
       {"beyond U+10FFFF", "\xf4\x90\x80\x80", kBad + kBad + kBad + kBad},
       {"bidi override", "a\u202Eb", "a" + kBad + "b"},
       {"bidi isolate", "a\u2066b\u2069", "a" + kBad + "b" + kBad},
+      // A first-strong isolate sets a name apart: kept only with the mark
+      // that closes it, so none can run on past what it was put around.
+      {"first-strong isolate with its close", "a\u2068b\u2069c",
+       "a\u2068b\u2069c"},
+      {"nested pairs", "\u2068a\u2068b\u2069\u2069", "\u2068a\u2068b\u2069\u2069"},
+      {"isolate left open", "a\u2068b", "a" + kBad + "b"},
+      {"close with nothing open", "a\u2069b\u2068", "a" + kBad + "b" + kBad},
+      {"one pair and one open", "\u2068\u2068a\u2069",
+       kBad + "\u2068a\u2069"},
       {"tab becomes a space", "a\tb", "a b"},
   };
   for (const Case& c : cases) {

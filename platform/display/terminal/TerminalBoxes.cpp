@@ -35,7 +35,7 @@ std::vector<std::string> Framed(const std::string& title,
                                 const std::vector<std::string>& body,
                                 int inner, bool rightToLeft = false) {
   std::vector<std::string> lines;
-  const std::string head = Shortened(Sanitize(title), std::max(inner - 2, 0));
+  const std::string head = Shortened(Sanitize(WithoutIsolates(title)), std::max(inner - 2, 0));
   const std::string rule = Repeat("\u2500", inner - 1 - TextColumns(head));
   lines.push_back(rightToLeft
                       ? "\u250C" + rule + " " + head + " \u2500\u2510"

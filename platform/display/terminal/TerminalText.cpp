@@ -40,18 +40,6 @@ std::string FitShortened(std::string_view safe, int columns) {
   return Padded(Shortened(safe, columns), columns);
 }
 
-std::string WithoutIsolates(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t at = 0; at < text.size();) {
-    const Utf8Unit unit = DecodeUtf8(text, at);
-    if (!unit.valid || (unit.codePoint != 0x2068 && unit.codePoint != 0x2069))
-      out.append(text.substr(at, unit.length));
-    at += unit.length;
-  }
-  return out;
-}
-
 std::vector<std::string> Wrap(std::string_view text, int columns) {
   return WrapText(text, columns < 1 ? 1 : columns, TextColumns);
 }

@@ -22,13 +22,6 @@ std::string FitShortened(std::string_view safe, int columns);
 // At most `columns` columns, shortened with an ellipsis when longer.
 std::string Shortened(std::string_view safe, int columns);
 
-// `text` without the first-strong isolates (U+2068 ... U+2069) that set
-// names apart in an alert's text. A terminal lays text out by itself,
-// most of them left to right whatever the script, and one that draws
-// them would show two stray marks per name; Sanitize would show them
-// as U+FFFD. Any other bidirectional mark stays, for Sanitize.
-std::string WithoutIsolates(std::string_view text);
-
 // WrapText (TextWrap.h) in columns: sanitizes `text` and wraps it to
 // lines of at most `columns` columns.
 std::vector<std::string> Wrap(std::string_view text, int columns);

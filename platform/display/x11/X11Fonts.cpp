@@ -130,6 +130,8 @@ void X11Fonts::ShapePiece(std::string_view safe, size_t begin, size_t end,
     // glyphs one by one, as the font maps the characters.
     for (size_t at = begin; at < end;) {
       const size_t cluster = at;
+      if (IsIsolateMark(NextCodePoint(safe, &at))) continue;
+      at = cluster;
       FT_UInt glyph = XftCharIndex(fDisplay, font, NextCodePoint(safe, &at));
       XGlyphInfo extents{};
       XftGlyphExtents(fDisplay, font, &glyph, 1, &extents);
@@ -192,8 +194,11 @@ const X11Fonts::Line& X11Fonts::Shape(std::string_view safe) {
         HB_UNICODE_COMBINING_CLASS_VIRAMA)
       joined.push_back(at);
     XftFont* font = nullptr;
-    if (!points.empty() && CodePointColumns(c) == 0 &&
-        XftCharExists(fDisplay, points.back().font, c))
+    // An isolate's marks are never drawn (HarfBuzz hides them), so they
+    // go with what is before them and split no piece of one font.
+    if (!points.empty() &&
+        (IsIsolateMark(c) || (CodePointColumns(c) == 0 &&
+                              XftCharExists(fDisplay, points.back().font, c))))
       font = points.back().font;
     else
       font = FontFor(c);
