@@ -191,6 +191,11 @@ TEST_P(LanguagesOnX11, AsksInTheLanguageAndRemovesOnItsRemove) {
         return alert != None;
       },
       "the question on X11"));
+  // The name is set apart (a paragraph of its own) in the published text.
+  EXPECT_NE(text.find("\u2068f\u2069"), std::string::npos) << text;
+  for (const char* mark : {"\u2068", "\u2069"})
+    for (size_t at; (at = text.find(mark)) != std::string::npos;)
+      text.erase(at, std::string_view(mark).size());
   EXPECT_EQ(text, language.question);
 
   // Cancel, then Remove (the default): mirrored in Arabic, so that the

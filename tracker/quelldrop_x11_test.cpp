@@ -536,8 +536,9 @@ TEST_F(QuelldropX11Test, ANameWithLineBreaksShowsEscapedInTheQuestion) {
   const std::vector<std::string> alerts = AnswerEveryAlert();
   EXPECT_EQ(Finish(), 0);
   EXPECT_EQ(alerts, std::vector<std::string>{
-                        "Are you sure you want to remove "
-                        "r.pdf?\\n\\nOnly its cache goes.\\nContinue?"});
+                        "Are you sure you want to remove \u2068"
+                        "r.pdf?\\n\\nOnly its cache goes.\\nContinue"
+                        "\u2069?"});
   EXPECT_FALSE(tree.Exists(name));
   EXPECT_TRUE(tree.Exists("keep"));
 }

@@ -4,6 +4,8 @@
 // gtest first: Xlib's macros (None) would break its headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "XvfbServer.h"
 #include "display/CharacterWidth.h"
 #include "support/SafeText.h"
@@ -165,6 +167,32 @@ TEST_F(X11FontsTest, LettersAreShapedAsTheirScriptJoinsThem) {
 TEST_F(X11FontsTest, ACharacterNoFontHasFallsBackToThePlainFont) {
   EXPECT_EQ(fFonts->FontFor(0x10FFFD), fFonts->Plain());
   EXPECT_EQ(fFonts->FontFor('a'), fFonts->Plain());
+}
+
+// A name set apart in the question: its marks draw as nothing and take
+// no width, and the name's glyphs come in the order they take alone, as
+// in the progress window's label; without the marks a left-to-right
+// question would pull its digits and Latin words out of that order.
+TEST_F(X11FontsTest, ANameSetApartInTheQuestionIsDrawnAsItsLabelIs) {
+  EXPECT_EQ(Picture("x\u2068y\u2069"), Picture("xy"));
+  EXPECT_EQ(fFonts->Width("x\u2068y\u2069"), fFonts->Width("xy"));
+  const auto contains = [](const std::vector<unsigned>& all,
+                           const std::vector<unsigned>& part) {
+    return std::search(all.begin(), all.end(), part.begin(), part.end()) !=
+           all.end();
+  };
+  for (const char* name :
+       {"2024 \u05d3\u05d5\u05d7 \u05e9\u05e0\u05ea\u05d9 final.txt",
+        "\u0645\u0644\u0641 2 (copy).txt"}) {
+    SCOPED_TRACE(name);
+    const std::vector<unsigned> label = GlyphsOf(*fFonts, name).glyphs;
+    const std::string question = "Are you sure you want to remove ";
+    EXPECT_TRUE(contains(
+        GlyphsOf(*fFonts, question + "\u2068" + name + "\u2069?").glyphs,
+        label));
+    EXPECT_FALSE(contains(GlyphsOf(*fFonts, question + name + "?").glyphs,
+                          label));
+  }
 }
 
 }  // namespace
