@@ -156,7 +156,7 @@ std::string SignalName(int signal) {
 
 Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
                      const RunRecord& record, const EntryLook& look,
-                     int stopSignal) {
+                     int stopSignal, bool fromWindow) {
   Outcome outcome;
   outcome.selected = selected.size();
   outcome.went = record.Removed();
@@ -215,9 +215,13 @@ Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
     // hears that it came too late to keep anything.
     outcome.ending = Ending::kStopped;
     outcome.status = 128 + stopSignal;
-    // TRANSLATORS: %s is a signal's name, such as SIGINT.
-    outcome.lines.push_back(Formatted(_("stopped by %s; nothing more was removed"),
-                                      SignalName(stopSignal)));
+    if (fromWindow)
+      outcome.lines.push_back(
+          _("stopped from the progress window; nothing more was removed"));
+    else
+      // TRANSLATORS: %s is a signal's name, such as SIGINT.
+      outcome.lines.push_back(Formatted(
+          _("stopped by %s; nothing more was removed"), SignalName(stopSignal)));
     outcome.lines.insert(outcome.lines.end(), named.begin(), named.end());
     return outcome;
   }

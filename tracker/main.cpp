@@ -13,6 +13,7 @@
 #include "Selection.h"
 #include "display/DisplayObserver.h"
 #include "display/DisplayProbe.h"
+#include "display/WindowStop.h"
 #include "support/ProgramName.h"
 #include "support/SafeText.h"
 #include "support/Translation.h"
@@ -287,7 +288,8 @@ int main(int argc, char** argv) {
 
   // A removal command: its status and its last words say what is still
   // there, since the add-on tells no one.
-  Outcome outcome = CheckOutcome(selection.Entries(), record, disk, stopSignal);
+  Outcome outcome = CheckOutcome(selection.Entries(), record, disk,
+                                 stopSignal, BPrivate::StoppedFromWindow());
   if (NeedsWindow(outcome))
     Tell(outcome.lines, OutcomeText(outcome), false, outcome.status);
   else
