@@ -326,10 +326,24 @@ class AccessibilityTest : public RunFixture {
         "the event " + type);
     return found;
   }
-  std::shared_ptr<AtspiAccessible> WaitForAlert() {
-    return WaitForEvent("window:activate", [](const Seen& seen) {
-      return RoleOf(seen.source.get()) == ATSPI_ROLE_ALERT;
+  // The module announces the active alert and its focus again each time
+  // the bridge gains listeners, which under load can be after the test
+  // has moved on: a wait names the alert it waits for (by its buttons),
+  // or the button the focus is to reach, so that such a repeat of an
+  // earlier state is passed over.
+  std::shared_ptr<AtspiAccessible> WaitForAlert(size_t buttons) {
+    return WaitForEvent("window:activate", [buttons](const Seen& seen) {
+      return RoleOf(seen.source.get()) == ATSPI_ROLE_ALERT &&
+             ChildrenWithRole(seen.source.get(), ATSPI_ROLE_PUSH_BUTTON)
+                     .size() == buttons;
     });
+  }
+  std::shared_ptr<AtspiAccessible> WaitForFocusOn(const std::string& button) {
+    return WaitForEvent("object:state-changed:focused",
+                        [&button](const Seen& seen) {
+                          return seen.detail1 == 1 &&
+                                 NameOf(seen.source.get()) == button;
+                        });
   }
 
   // The run's application on the bus, by its process.
@@ -363,7 +377,7 @@ TEST_F(AccessibilityTest, QuestionIsReadAndAnsweredThroughTheBus) {
   tree.File("Mars Landing.txt");
   Start({tree.Path("Mars Landing.txt")});
 
-  std::shared_ptr<AtspiAccessible> alert = WaitForAlert();
+  std::shared_ptr<AtspiAccessible> alert = WaitForAlert(2);
   ASSERT_NE(alert, nullptr);
   std::shared_ptr<AtspiAccessible> app = Application();
   ASSERT_NE(app, nullptr);
@@ -397,8 +411,7 @@ TEST_F(AccessibilityTest, QuestionIsReadAndAnsweredThroughTheBus) {
 
   // Tab on the keyboard moves it, and the bus follows.
   Key("Tab");
-  focused = WaitForEvent("object:state-changed:focused",
-                         [](const Seen& seen) { return seen.detail1 == 1; });
+  focused = WaitForFocusOn("Cancel");
   ASSERT_NE(focused, nullptr);
   EXPECT_EQ(NameOf(focused.get()), "Cancel");
   EXPECT_TRUE(HasState(cancel, ATSPI_STATE_FOCUSED));
@@ -422,7 +435,7 @@ TEST_F(AccessibilityTest, QuestionIsReadAndAnsweredThroughTheBus) {
 TEST_F(AccessibilityTest, FirstRunNoticeIsReadWhole) {
   tree.File("kept");
   Start({tree.Path("kept")});
-  std::shared_ptr<AtspiAccessible> notice = WaitForAlert();
+  std::shared_ptr<AtspiAccessible> notice = WaitForAlert(1);
   ASSERT_NE(notice, nullptr);
   auto labels = ChildrenWithRole(notice.get(), ATSPI_ROLE_LABEL);
   ASSERT_EQ(labels.size(), 1u);
@@ -442,7 +455,7 @@ TEST_F(AccessibilityTest, FirstRunNoticeIsReadWhole) {
   atspi_action_do_action(action, 0, nullptr);
   g_object_unref(action);
 
-  std::shared_ptr<AtspiAccessible> question = WaitForAlert();
+  std::shared_ptr<AtspiAccessible> question = WaitForAlert(2);
   ASSERT_NE(question, nullptr);
   buttons = ChildrenWithRole(question.get(), ATSPI_ROLE_PUSH_BUTTON);
   ASSERT_EQ(buttons.size(), 2u);
@@ -465,7 +478,7 @@ TEST_F(AccessibilityTest, ProgressBarFollowsTheRemoval) {
   tree.Folder("many");
   for (int i = 0; i < kFiles; ++i) tree.File("many/f" + std::to_string(i));
   Start({tree.Path("many")});
-  std::shared_ptr<AtspiAccessible> alert = WaitForAlert();
+  std::shared_ptr<AtspiAccessible> alert = WaitForAlert(2);
   ASSERT_NE(alert, nullptr);
 
   // The thread that asked waits for the answer, and goes on to remove.
