@@ -206,9 +206,13 @@ int main(int argc, char** argv) {
                       : refused == Selection::Refused::kMountPoint
                           ? Kind::kMountPoint
                           : Kind::kOtherPath;
-    const size_t colon = error.find(": ");
-    refusals.push_back(
-        {kind, path, colon == std::string::npos ? error : error.substr(colon + 2)});
+    // The reason follows the path as Selection::Add put it before: the
+    // path's own ": " (a name may hold one) is not where it starts.
+    const std::string before =
+        BPrivate::Formatted(_("%s: %s"), Printable(path), std::string());
+    refusals.push_back({kind, path,
+                        error.rfind(before, 0) == 0 ? error.substr(before.size())
+                                                    : error});
   }
   if (!refusals.empty()) return Refuse(line, refusedLines, refusals);
 
