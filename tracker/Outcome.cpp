@@ -200,8 +200,10 @@ Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
     if (!why.own && why.cause != RunRecord::Cause::kStopped)
       stayed.inside = Beneath(s, why.blocker, s.ref.name);
     stayed.went = record.WentInside(i);
-    // Counted only where the person is told how much stays.
-    if (stayed.went > 0 || stopSignal != 0) stayed.stays = look.CountAt(s.ref);
+    // Counted only where the person is told how much stays: also where
+    // something inside held it back, which may not be all that stays.
+    if (stayed.went > 0 || stopSignal != 0 || !stayed.inside.empty())
+      stayed.stays = look.CountAt(s.ref);
     if (EmptiedButStayed(s, seen, why, look))
       named.push_back(Formatted(_("%s: not removed: its contents were "
                                   "removed, the folder itself stays: %s"),
