@@ -156,7 +156,7 @@ std::string SignalName(int signal) {
 
 Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
                      const RunRecord& record, const EntryLook& look,
-                     int stopSignal) {
+                     int stopSignal, bool fromWindow) {
   Outcome outcome;
   outcome.selected = selected.size();
   outcome.went = record.Removed();
@@ -200,8 +200,10 @@ Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
     if (!why.own && why.cause != RunRecord::Cause::kStopped)
       stayed.inside = Beneath(s, why.blocker, s.ref.name);
     stayed.went = record.WentInside(i);
-    // Counted only where the person is told how much stays.
-    if (stayed.went > 0 || stopSignal != 0) stayed.stays = look.CountAt(s.ref);
+    // Counted only where the person is told how much stays: also where
+    // something inside held it back, which may not be all that stays.
+    if (stayed.went > 0 || stopSignal != 0 || !stayed.inside.empty())
+      stayed.stays = look.CountAt(s.ref);
     if (EmptiedButStayed(s, seen, why, look))
       named.push_back(Formatted(_("%s: not removed: its contents were "
                                   "removed, the folder itself stays: %s"),
@@ -215,9 +217,13 @@ Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
     // hears that it came too late to keep anything.
     outcome.ending = Ending::kStopped;
     outcome.status = 128 + stopSignal;
-    // TRANSLATORS: %s is a signal's name, such as SIGINT.
-    outcome.lines.push_back(Formatted(_("stopped by %s; nothing more was removed"),
-                                      SignalName(stopSignal)));
+    if (fromWindow)
+      outcome.lines.push_back(
+          _("stopped from the progress window; nothing more was removed"));
+    else
+      // TRANSLATORS: %s is a signal's name, such as SIGINT.
+      outcome.lines.push_back(Formatted(
+          _("stopped by %s; nothing more was removed"), SignalName(stopSignal)));
     outcome.lines.insert(outcome.lines.end(), named.begin(), named.end());
     return outcome;
   }

@@ -73,7 +73,9 @@ struct Outcome {
 // question was not answered "yes" and nothing was tried, one line says
 // why instead: nobody could answer the question, or it was declined.
 // `stopSignal`, when not 0, stopped the removal: a first line says so
-// and each selected entry still there is named after it.
+// and each selected entry still there is named after it. `fromWindow`:
+// the person stopped it from the progress window (Escape, its close),
+// which the first line names instead of a signal nobody sent.
 Outcome CheckOutcome(const std::vector<Selection::Selected>& selected,
                      const RunRecord& record, const EntryLook& look,
-                     int stopSignal = 0);
+                     int stopSignal = 0, bool fromWindow = false);

@@ -162,8 +162,15 @@ std::string OutcomeText(const Outcome& outcome, bool outOfMemory) {
   for (const Stayed& s : outcome.stayed) {
     if (s.went > 0) partly.push_back(PartlyLine(s));
     if (s.went > 0 && s.inside.empty()) continue;
+    std::string line = Quoted(s.inside.empty() ? s.name : s.inside);
+    // The first entry inside that held an untouched folder back may not
+    // be all that stays in it: more than it and the folder is told.
+    if (s.went == 0 && !s.inside.empty() && s.stays.whole &&
+        s.stays.entries > 2)
+      line = Formatted(_("%1$s \u2014 in %2$s, still there: %3$s"), line,
+                       Quoted(s.name), Number(s.stays.entries));
     byWhy[{s.why, s.why == StayedFor::kError ? s.error : 0}].push_back(
-        Quoted(s.inside.empty() ? s.name : s.inside));
+        std::move(line));
   }
   std::vector<Group> groups;
   for (auto& [why, names] : byWhy)

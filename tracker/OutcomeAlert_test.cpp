@@ -63,6 +63,14 @@ TEST(OutcomeAlertTest, FirstLineThenWhatStayedGroupedByWhy) {
        "\u201cF/mnt\u201d\n\n"
        "Only partly removed:\n"
        "\u201cF\u201d \u2014 removed: 1, still there: 3"},
+      {"an untouched folder in which more than its first blocker stays",
+       Ended(Ending::kStayed, 2, 0,
+             {Item("ro2", StayedFor::kProtected, 0, 3, "ro2/l1"),
+              Item("ro3", StayedFor::kProtected, 0, 2, "ro3/l1")}),
+       "Nothing was removed.\n\n"
+       "Protected against removal:\n"
+       "\u201cro2/l1\u201d \u2014 in \u201cro2\u201d, still there: 3\n"
+       "\u201cro3/l1\u201d"},
       {"stopped part way, counts grouped",
        Ended(Ending::kStopped, 2, 23539,
              {Item("tree80", StayedFor::kStopped, 23539, 36469),

@@ -107,6 +107,7 @@ TEST(OutcomeTest, RulesOfTheEnding) {
     Ending ending;
     int status;
     std::vector<std::string> lines;
+    bool fromWindow = false;  // Escape or the close in the progress window
   } cases[] = {
       {"everything went", 1, BPrivate::DisplayKind::kX11, {}, 3, 0,
        Ending::kAllGone, 0, {}},
@@ -132,6 +133,12 @@ TEST(OutcomeTest, RulesOfTheEnding) {
        {"stopped by SIGTERM; nothing more was removed",
         "/home/u/a: partly removed (1 removed, 5 still there)",
         "/home/u/b: not removed"}},
+      {"stopped from the progress window, which sends no signal", 1,
+       BPrivate::DisplayKind::kX11, {{"a", Place::kThere}}, 1, SIGINT,
+       Ending::kStopped, 130,
+       {"stopped from the progress window; nothing more was removed",
+        "/home/u/a: partly removed (1 removed, 5 still there)"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,7 +153,8 @@ TEST(OutcomeTest, RulesOfTheEnding) {
     TableLook look;
     look.places = c.places;
     look.counts["a"] = {5, true};
-    const Outcome outcome = CheckOutcome(selected, record, look, c.stopSignal);
+    const Outcome outcome = CheckOutcome(selected, record, look, c.stopSignal,
+                                         c.fromWindow);
     EXPECT_EQ(outcome.ending, c.ending);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.lines, c.lines);

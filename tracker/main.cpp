@@ -13,6 +13,7 @@
 #include "Selection.h"
 #include "display/DisplayObserver.h"
 #include "display/DisplayProbe.h"
+#include "display/WindowStop.h"
 #include "support/ProgramName.h"
 #include "support/SafeText.h"
 #include "support/Translation.h"
@@ -205,9 +206,13 @@ int main(int argc, char** argv) {
                       : refused == Selection::Refused::kMountPoint
                           ? Kind::kMountPoint
                           : Kind::kOtherPath;
-    const size_t colon = error.find(": ");
-    refusals.push_back(
-        {kind, path, colon == std::string::npos ? error : error.substr(colon + 2)});
+    // The reason follows the path as Selection::Add put it before: the
+    // path's own ": " (a name may hold one) is not where it starts.
+    const std::string before =
+        BPrivate::Formatted(_("%s: %s"), Printable(path), std::string());
+    refusals.push_back({kind, path,
+                        error.rfind(before, 0) == 0 ? error.substr(before.size())
+                                                    : error});
   }
   if (!refusals.empty()) return Refuse(line, refusedLines, refusals);
 
@@ -287,7 +292,8 @@ int main(int argc, char** argv) {
 
   // A removal command: its status and its last words say what is still
   // there, since the add-on tells no one.
-  Outcome outcome = CheckOutcome(selection.Entries(), record, disk, stopSignal);
+  Outcome outcome = CheckOutcome(selection.Entries(), record, disk,
+                                 stopSignal, BPrivate::StoppedFromWindow());
   if (NeedsWindow(outcome))
     Tell(outcome.lines, OutcomeText(outcome), false, outcome.status);
   else

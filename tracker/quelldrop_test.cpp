@@ -131,8 +131,10 @@ TEST_F(QuelldropTerminalTest, EscapeDuringTheRemovalStopsItAsCtrlCDoes) {
   EXPECT_GT(tree.Count("big"), 1000) << "the removal went on";
   const std::string text = session.Text();
   EXPECT_NE(text.find("Esc stops"), std::string::npos) << text;
-  // What stayed is named, as after Ctrl-C.
-  const size_t stopped = text.find("stopped by SIGINT");
+  // What stayed is named, as after Ctrl-C, and the stop is told as the
+  // person's own (no signal was sent).
+  EXPECT_EQ(text.find("SIGINT"), std::string::npos) << text;
+  const size_t stopped = text.find("stopped from the progress window");
   ASSERT_NE(stopped, std::string::npos) << text;
   EXPECT_NE(text.find(tree.Path("big") + ": ", stopped), std::string::npos)
       << text;

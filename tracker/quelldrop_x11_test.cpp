@@ -375,6 +375,11 @@ TEST_F(QuelldropX11Test, OutcomeAlertTellsWhatStayedOrWhyNothingStarted) {
         "\u201cF/locked\u201d\n\u201cl0\u201d\n",
         "\u201cl8\u201d\n\n\u2026and 2 more."},
        {"l9", "Operation not permitted"}},
+      {"a refused path holding \": \", its reason whole after it",
+       {tree.Path("a: b") + "/.."}, 2,
+       {"\n\u201c" + tree.Path("a: b") + "/..\u201d: ends in . or ..; name "
+        "the entry itself"},
+       {}},
       {"everything went", {tree.Path("gone")}, 0, {}, {}},
   };
   for (const Case& c : cases) {

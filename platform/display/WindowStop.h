@@ -20,4 +20,8 @@ bool StopFromWindow();
 // display that tells the person of the key only while it works.
 bool CanStopFromWindow();
 
+// Whether the work was stopped by StopFromWindow rather than by a signal:
+// the outcome then names the window, since no signal was sent.
+bool StoppedFromWindow();
+
 }  // namespace BPrivate
