@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "display/x11/VisualOrder.h"
+#include "support/SafeText.h"
 
 namespace BPrivate {
 namespace {
@@ -61,22 +62,16 @@ TEST(VisualOrderTest, RunsCoverTheLineOnceWithTheirLevels) {
 // paragraph of its own inside the line: it reads as it reads alone,
 // whatever the direction of the words around it.
 TEST(VisualOrderTest, AnIsolatedNameReadsAsItDoesAlone) {
-  const auto withoutMarks = [](std::string text) {
-    for (const char* mark : {"\u2068", "\u2069"})
-      for (size_t at; (at = text.find(mark)) != std::string::npos;)
-        text.erase(at, 3);
-    return text;
-  };
   for (const char* name :
        {"2024 \u05d3\u05d5\u05d7 \u05e9\u05e0\u05ea\u05d9 final.txt",
         "\u0645\u0644\u0641 2 (copy).txt", "notes \u05d0\u05d1.txt"}) {
     SCOPED_TRACE(name);
     const std::string alone = VisualOrder(name);
-    EXPECT_EQ(withoutMarks(VisualOrder(std::string("remove \u2068") + name +
+    EXPECT_EQ(WithoutIsolates(VisualOrder(std::string("remove \u2068") + name +
                                        "\u2069?")),
               "remove " + alone + "?");
     // In a right-to-left sentence, too.
-    EXPECT_EQ(withoutMarks(VisualOrder(std::string("\u05de\u05d7\u05e7 "
+    EXPECT_EQ(WithoutIsolates(VisualOrder(std::string("\u05de\u05d7\u05e7 "
                                                    "\u2068") +
                                        name + "\u2069")),
               alone + " \u05e7\u05d7\u05de");
