@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -214,7 +216,16 @@ int32 DisplayLoop::RunAlert(const AlertModel& alert) {
   NoteLandmark("alert asked");
   // A refused push (the display stopping) has answered -1 already.
   Push(std::move(request));
+  // A resize is the display thread's to take. This thread only waits,
+  // in a futex the sanitizers cannot interrupt: taken here, the resize's
+  // handler would wait for the answer under ThreadSanitizer, and an alert
+  // waiting for a larger terminal would wait for ever.
+  sigset_t resize, before;
+  sigemptyset(&resize);
+  sigaddset(&resize, SIGWINCH);
+  pthread_sigmask(SIG_BLOCK, &resize, &before);
   const int32 chosen = answer.get();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   NoteLandmark("alert answered");
   return chosen;
 }
