@@ -6,9 +6,10 @@
 //
 // The display marks each stretch of its work on the connection with a
 // Busy. A thread of the watch looks a few times a second; when one
-// stretch has gone on for the bound while the server took nothing of
-// what waits to be sent and sent nothing back (the socket's queues did
-// not move), it shuts the socket down. The Xlib call that waits then
+// stretch has gone on for the bound while the display waited on the
+// server all along (what waits to be sent untaken, or nothing queued and
+// the display asleep awaiting a reply) and the socket's queues did not
+// move, it shuts the socket down. The Xlib call that waits then
 // fails as on a server that went away, and the connection counts as
 // lost (X11Context::Lost). A slow server that still moves is waited for.
 //
@@ -17,6 +18,8 @@
 #pragma once
 
 #include "support/UniqueFd.h"
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
@@ -54,14 +57,19 @@ class ServerWatch {
 
  private:
   ServerWatch(int socket, std::chrono::milliseconds bound, UniqueFd stop);
+  struct Queues {
+    int out;  // bytes sent that the server has not read
+    int in;   // bytes the server sent that are not read yet
+  };
   void Run();
-  long Queued() const;  // bytes in the socket's two queues
+  Queues Look() const;
 
   const int fSocket;
   const std::chrono::milliseconds fBound;
   int fDepth = 0;  // of Busy, on the connection's thread
   std::atomic<bool> fBusy{false};
   std::atomic<long long> fBusySince{0};  // steady clock, in nanoseconds
+  std::atomic<pid_t> fThreadId{0};       // the busy thread's
   std::atomic<bool> fTripped{false};
   // Readable once the watch is to end. The thread sleeps in poll on it,
   // not on a lock: tools that find a program's threads by the call they
