@@ -180,6 +180,21 @@ class QuelldropX11Test : public ::testing::Test {
   // Every window to the end of the run. An alert publishes its text: the
   // question is answered "Remove", any other alert "OK". The texts, in
   // the order the alerts came.
+  // A key pressed in `window`, sent from the probe's connection: a key
+  // typed through the server (xdotool's XTEST) to a window that goes
+  // meanwhile can stay held down, and its repeats answer the next run's
+  // alert before the test sees it.
+  void PressKey(Window window, KeySym symbol) {
+    ::Display* x = Probe().Connection();
+    XEvent event{};
+    event.xkey.type = KeyPress;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(x);
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(x, symbol);
+    XSendEvent(x, window, False, NoEventMask, &event);
+    XSync(x, False);
+  }
   std::vector<std::string> AnswerEveryAlert() {
     std::vector<std::string> alerts;
     for (std::string id; !(id = NextWindow()).empty();) {
@@ -193,7 +208,7 @@ class QuelldropX11Test : public ::testing::Test {
       EXPECT_TRUE(qdtest::WaitUntil(
           [&] {
             if (!Probe().IsMapped(window)) return true;
-            Xdotool({"key", "--window", id, question ? "r" : "Return"});
+            PressKey(window, question ? XK_r : XK_Return);
             return false;
           },
           "the alert answered"));
@@ -412,21 +427,10 @@ TEST_F(QuelldropX11Test, SignalWhileTheOutcomeIsShownKeepsTheStatus) {
     Start({tree.Path("locked")}, {}, tree.Path("errors"));
     const std::string question = NextWindow();
     ASSERT_FALSE(question.empty()) << "no confirmation";
-    // Sent until it goes, from the probe's connection: a key typed
-    // through the server to a window that goes meanwhile can stay held
-    // down and answer the next run's question.
     EXPECT_TRUE(qdtest::WaitUntil(
         [&] {
           if (!Probe().IsMapped(std::stoul(question))) return true;
-          ::Display* x = Probe().Connection();
-          XEvent event{};
-          event.xkey.type = KeyPress;
-          event.xkey.window = std::stoul(question);
-          event.xkey.root = DefaultRootWindow(x);
-          event.xkey.same_screen = True;
-          event.xkey.keycode = XKeysymToKeycode(x, XK_r);
-          XSendEvent(x, event.xkey.window, False, NoEventMask, &event);
-          XSync(x, False);
+          PressKey(std::stoul(question), XK_r);
           return false;
         },
         "the question answered"));
